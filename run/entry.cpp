@@ -1,0 +1,20 @@
+#include "run/entry.h"
+
+#include <stdio.h>
+
+#include "host/host_regs.h"
+#include "platform/system.h"
+#include "run/fixed_texts.h"
+#include "run/options.h"
+#include "run/search_run.h"
+
+int KorvoMain(int argc, char** argv) {
+  if (YMSVC_Check() == 0) {
+    char usage[160];
+    snprintf(usage, sizeof usage, UsageFormat, TitleText, VersionText);
+    WriteConsoleText(usage);
+    return 1;
+  }
+  if (argc > 1) ParseOptions(argv[1]);
+  return SearchRun();
+}

@@ -1,0 +1,3 @@
+#include "run/search_run.h"
+
+uint16_t SearchRun() { return 0; }

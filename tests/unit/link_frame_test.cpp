@@ -1,0 +1,162 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "host/services.h"
+#include "platform/far_memory.h"
+#include "platform/posix/link_frame.h"
+#include "recording_editor.h"
+
+namespace {
+
+using hostlink::Answer;
+using hostlink::Block;
+using hostlink::Request;
+
+Answer SampleAnswer() {
+  Answer answer;
+  answer.regs = RegisterBlock{0x594D, 0x1E01, 3, 4, 5, 6, 1, 8, 9, 10, 11};
+  answer.blocks.push_back(Block{0x1000, 0x0010, {'A', '.', 'C', 0}});
+  return answer;
+}
+
+TEST(Frames, round_trip_requests_and_answers) {
+  Request request;
+  request.regs = RegisterBlock{0x20CA, 0x0804, 0, 2, 0, 0, 0, 0x8000, 0, 0, 0};
+  request.inputs.push_back(Block{0x8000, 2, {'$', 'M', 0}});
+  request.outputs.push_back(hostlink::Window{0x8000, 16, 128});
+  std::vector<uint8_t> bytes = hostlink::EncodeRequest(request);
+  ASSERT_EQ(std::string(bytes.begin(), bytes.begin() + 2), "KQ");
+
+  hostlink::BufferSource source(bytes.data(), bytes.size());
+  Request decoded;
+  ASSERT_EQ(hostlink::DecodeRequest(source, decoded), "");
+  EXPECT_EQ(decoded.regs.bx, 0x0804);
+  EXPECT_EQ(decoded.inputs.at(0).bytes, request.inputs[0].bytes);
+  EXPECT_EQ(decoded.outputs.at(0).length, 128);
+
+  std::vector<uint8_t> answer_bytes = hostlink::EncodeAnswer(SampleAnswer());
+  hostlink::BufferSource answer_source(answer_bytes.data(), answer_bytes.size());
+  Answer answer;
+  ASSERT_EQ(hostlink::DecodeAnswer(answer_source, answer), "");
+  EXPECT_EQ(answer.regs.ds, 11);
+  EXPECT_EQ(answer.blocks.at(0).offset, 0x0010);
+}
+
+struct BrokenFrame {
+  const char* fault;
+  std::function<void(std::vector<uint8_t>&)> damage;
+  const char* reason;
+};
+
+class BrokenAnswerFrames : public testing::TestWithParam<BrokenFrame> {};
+
+TEST_P(BrokenAnswerFrames, are_refused_with_their_reason) {
+  std::vector<uint8_t> bytes = hostlink::EncodeAnswer(SampleAnswer());
+  GetParam().damage(bytes);
+  hostlink::BufferSource source(bytes.data(), bytes.size());
+  Answer answer;
+  EXPECT_EQ(hostlink::DecodeAnswer(source, answer), GetParam().reason);
+}
+
+// Layout: magic 0-1, version 2-3, registers 4-25, block count 26-27, then
+// the block's segment 28-29, offset 30-31, length 32-33, bytes.
+INSTANTIATE_TEST_SUITE_P(
+    Faults, BrokenAnswerFrames,
+    testing::Values(
+        BrokenFrame{"magic", [](auto& b) { b[1] = 'Q'; }, "wrong frame magic"},
+        BrokenFrame{"version", [](auto& b) { b[2] = 2; }, "wrong frame version"},
+        BrokenFrame{"segment_end", [](auto& b) { b[30] = 0xFE; b[31] = 0xFF; },
+                    "block crosses the end of its segment"},
+        BrokenFrame{"truncated", [](auto& b) { b.resize(b.size() - 1); }, "frame ends early"},
+        BrokenFrame{"oversized", [](auto& b) {
+                      // Sixteen blocks of 65535 bytes each: past 1 MiB.
+                      b.resize(26);
+                      b.push_back(16), b.push_back(0);
+                      for (int i = 0; i < 17; ++i) {
+                        for (uint8_t v : {0x00, 0x10, 0x00, 0x00, 0xFF, 0xFF}) b.push_back(v);
+                        b.insert(b.end(), 0xFFFF, 'x');
+                      }
+                    }, "frame larger than 1 MiB"}),
+    [](const testing::TestParamInfo<BrokenFrame>& param) { return std::string(param.param.fault); });
+
+TEST(AnswerCheck, allows_program_memory_only_inside_an_output_window) {
+  Request request;
+  request.outputs.push_back(hostlink::Window{0x8000, 0x100, 16});
+  Answer answer;
+  answer.blocks.push_back(Block{0x8000, 0x100, std::vector<uint8_t>(16, 'a')});
+  EXPECT_EQ(hostlink::CheckAnswer(request, answer), "");
+  answer.blocks[0].bytes.push_back('b');  // one byte past the window
+  EXPECT_NE(hostlink::CheckAnswer(request, answer), "");
+  // The same program memory named through another segment.
+  answer.blocks[0] = Block{0x7FF0, 0x100, {'a'}};
+  EXPECT_NE(hostlink::CheckAnswer(request, answer), "");
+  // Editor memory below and above the transfer area is the editor's own.
+  answer.blocks[0] = Block{0x7000, 0xFFF0, std::vector<uint8_t>(16, 'a')};
+  EXPECT_EQ(hostlink::CheckAnswer(request, answer), "");
+  answer.blocks[0] = Block{0x9000, 0, {'a'}};
+  EXPECT_EQ(hostlink::CheckAnswer(request, answer), "");
+}
+
+TEST(FarText, is_readable_from_the_last_answer_only) {
+  RecordingEditor editor;
+  editor.Then([](auto&, Answer& a) {
+    a.regs.es = 0x1000;
+    a.regs.bx = 0x0010;
+    a.blocks.push_back(Block{0x1000, 0x0010, {'C', ':', '\\', 'A', '.', 'C', 0}});
+  });
+  FileInfo info;
+  YMSVC_FInfo(&info, 'Z');
+  char name[8];
+  EXPECT_EQ(CopyFarText(name, sizeof name, info.name), 6);
+  EXPECT_STREQ(name, "C:\\A.C");
+  char small[4];
+  EXPECT_EQ(CopyFarText(small, sizeof small, FarAdvance(info.name, 1)), 5);
+  EXPECT_STREQ(small, ":\\A");
+
+  YMSVC_Screen(1);
+  EXPECT_EQ(CopyFarText(name, sizeof name, info.name), 0);
+  EXPECT_STREQ(name, "");
+}
+
+TEST(FarText, without_a_nul_ends_at_its_block) {
+  RecordingEditor editor;
+  editor.Then([](auto&, Answer& a) { a.blocks.push_back(Block{0x2000, 0, {'a', 'b'}}); });
+  YMSVC_Screen(1);
+  char text[8];
+  EXPECT_EQ(CopyFarText(text, sizeof text, FarAddress{0x2000, 0}), 2);
+  EXPECT_STREQ(text, "ab");
+}
+
+TEST(OutputWindows, keep_the_bytes_that_no_block_covers) {
+  RecordingEditor editor;
+  editor.Then([](const Request& r, Answer& a) { a.blocks.push_back(Block{r.regs.es, r.regs.dx, {'x', 'y'}}); });
+  char word[8] = "abcdefg";
+  YMSVC_Word(word, sizeof word);
+  EXPECT_STREQ(word, "xycdefg");
+}
+
+TEST(BrokenLinkDeathTest, an_answer_outside_every_window_ends_the_program_with_status_1) {
+  EXPECT_EXIT(
+      {
+        RecordingEditor editor;
+        editor.Then([](auto&, Answer& a) { a.blocks.push_back(Block{0x8000, 0x4000, {'x'}}); });
+        YMSVC_Screen(1);
+      },
+      testing::ExitedWithCode(1), "^korvo: editor link broken: answer writes program memory outside every output window\n$");
+}
+
+TEST(BrokenLinkDeathTest, an_editor_that_closes_the_link_ends_the_program_with_status_1) {
+  struct Closing : hostlink::Editor {
+    bool Serve(const Request&, Answer&) override { return false; }
+  };
+  EXPECT_EXIT(
+      {
+        Closing editor;
+        InstallInProcessEditor(&editor);
+        YMSVC_Screen(1);
+      },
+      testing::ExitedWithCode(1), "^korvo: editor link broken: link closed by the other side\n$");
+}
+
+}  // namespace

@@ -18,9 +18,10 @@ class RecordingEditor : public hostlink::Editor {
   RecordingEditor() { InstallInProcessEditor(this); }
   ~RecordingEditor() override { InstallInProcessEditor(nullptr); }
 
-  // The next request is answered by responder; without one, the answer is
-  // the request's own registers.
+  // The next request is answered by responder; without one, by the
+  // fallback, and without that the answer is the request's own registers.
   void Then(Responder responder) { responders_.push_back(std::move(responder)); }
+  void Otherwise(Responder responder) { fallback_ = std::move(responder); }
 
   bool Serve(const hostlink::Request& request, hostlink::Answer& answer) override {
     requests.push_back(request);
@@ -28,6 +29,8 @@ class RecordingEditor : public hostlink::Editor {
     if (!responders_.empty()) {
       responders_.front()(request, answer);
       responders_.pop_front();
+    } else if (fallback_) {
+      fallback_(request, answer);
     }
     return true;
   }
@@ -39,8 +42,12 @@ class RecordingEditor : public hostlink::Editor {
     return text;
   }
 
+  // The service of a request, by group and function: "Msg", "FInfo Z" ...
+  static std::string Service(const hostlink::Request& request);
+
   std::vector<hostlink::Request> requests;
 
  private:
   std::deque<Responder> responders_;
+  Responder fallback_;
 };

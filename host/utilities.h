@@ -1,0 +1,58 @@
+// The program's own routines on top of the editor services: messages, the
+// two prompts, opening a file, selecting and finding an open file's slot.
+#pragma once
+
+#include <stdint.h>
+
+// Slot i (0 to 31) of the editor's open files is named by the i-th letter.
+extern const char SlotLetters[33];
+
+// Asks FindOpenFile for the current file's slot instead of a name's.
+constexpr int16_t kFindCurrent = 90;
+// Any count but kFindCurrent searches by the name; this is the usual one.
+constexpr int16_t kFindByName = 91;
+
+// Message kinds.
+constexpr uint16_t kFailure = 0;  // stays on the message line
+constexpr uint16_t kNotice = 1;   // held for the pause, then the screen is restored
+
+// Answers of OpenInHost.
+constexpr uint16_t kOpened = 0;
+constexpr uint16_t kNotOpened = 2;
+constexpr uint16_t kOpenFault = 32;
+
+// Status with which the program ends on a string-input answer it cannot use.
+constexpr int kInputFaultStatus = 33;
+
+// Upper-cases the ASCII letters a to z in place; no other byte changes.
+void UpperCaseAscii(char* text);
+
+// Formats a message into an 80-byte buffer and shows it; a notice with a
+// pause is held that long and then the screen is restored.
+void ShowMessage(uint16_t kind, uint16_t pause, const char* format, ...)
+    __attribute__((format(printf, 3, 4)));
+
+// Reads a text on the message line into destination (at most 128 bytes).
+// Returns 0 or 1 (a text, possibly empty) or -1 (cancelled); any other
+// answer ends the program with status 33.
+int16_t AskString(char* destination, uint16_t capacity, const char* prompt, uint16_t kind);
+
+// Fills buffer with a non-empty search word, or ends the program (status 0).
+void AskSearchWord(char* buffer, uint16_t capacity);
+
+// Fills buffer with the file specification (the current file's name when
+// the answer is empty), or ends the program (status 0).
+void AskSearchFiles(char* buffer, uint16_t capacity);
+
+// Opens path in the editor. Returns kOpened, kNotOpened (answer 2 without
+// retry) or kOpenFault (reported on the message line).
+uint16_t OpenInHost(uint16_t mode, uint16_t retry, const char* path);
+
+// The command that makes slot index the current file; send it at once.
+extern char MacroText[80];
+char* SelectSlot(uint16_t index);
+
+// The slot of the open file named name, or -1. With count kFindCurrent on
+// entry, the slot of the current file. Count receives the editor's open-file
+// count on every call.
+int16_t FindOpenFile(const char* name, int16_t& count);

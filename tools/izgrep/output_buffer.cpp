@@ -1,0 +1,56 @@
+#include "tools/izgrep/output_buffer.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include <unistd.h>
+
+namespace izgrep {
+
+OutputBuffer::OutputBuffer(int fd, std::size_t capacity)
+    : fd_(fd), data_(new char[capacity]), capacity_(capacity) {}
+
+OutputBuffer::~OutputBuffer() { Flush(); }
+
+void OutputBuffer::Append(std::string_view bytes) {
+  if (bytes.size() > capacity_ - used_) {
+    Flush();
+    // A piece larger than the whole buffer goes out as it is, uncopied.
+    if (bytes.size() >= capacity_) return WriteAll(bytes.data(), bytes.size());
+  }
+  std::memcpy(data_.get() + used_, bytes.data(), bytes.size());
+  used_ += bytes.size();
+}
+
+void OutputBuffer::Append(char byte) { Append(std::string_view(&byte, 1)); }
+
+void OutputBuffer::AppendDecimal(unsigned long long value) {
+  char digits[20];
+  std::size_t count = 0;
+  do {
+    digits[sizeof digits - 1 - count++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  Append(std::string_view(digits + sizeof digits - count, count));
+}
+
+bool OutputBuffer::Flush() {
+  WriteAll(data_.get(), used_);
+  used_ = 0;
+  return !failed();
+}
+
+void OutputBuffer::WriteAll(const char* data, std::size_t count) {
+  while (count > 0 && !failed()) {
+    ssize_t written = write(fd_, data, count);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      failed_errno_ = errno;
+      return;
+    }
+    data += written;
+    count -= static_cast<std::size_t>(written);
+  }
+}
+
+}  // namespace izgrep

@@ -77,22 +77,24 @@ int16_t AskString(char* destination, uint16_t capacity, const char* prompt, uint
   ExitProgram(kInputFaultStatus);
 }
 
-void AskSearchWord(char* buffer, uint16_t capacity) {
+Source AskSearchWord(char* buffer, uint16_t capacity) {
   char prompt[80];
   BuildPrompt(prompt, WordPrompt);
   if (AskString(buffer, capacity, prompt, kWordKind) == -1) ExitProgram(0);
-  if (buffer[0] == '\0') YMSVC_Word(buffer, capacity);
+  if (buffer[0] != '\0') return Source::kTyped;
+  YMSVC_Word(buffer, capacity);
   if (buffer[0] == '\0') {
     ShowMessage(kFailure, 0, "検索文字列を取得できませんでした");
     ExitProgram(0);
   }
+  return Source::kEditor;
 }
 
-void AskSearchFiles(char* buffer, uint16_t capacity) {
+Source AskSearchFiles(char* buffer, uint16_t capacity) {
   char prompt[80];
   BuildPrompt(prompt, FilesPrompt);
   if (AskString(buffer, capacity, prompt, kFilesKind) == -1) ExitProgram(0);
-  if (buffer[0] != '\0') return;
+  if (buffer[0] != '\0') return Source::kTyped;
   FileInfo info;
   YMSVC_FInfo(&info, kCurrentFileLetter);
   // A cut name would search another file: refuse it, as a cancel would end.
@@ -100,6 +102,7 @@ void AskSearchFiles(char* buffer, uint16_t capacity) {
     ShowMessage(kFailure, 0, "File name too long [%s]", buffer);
     ExitProgram(0);
   }
+  return Source::kEditor;
 }
 
 uint16_t OpenInHost(uint16_t mode, uint16_t retry, const char* path) {

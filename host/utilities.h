@@ -37,12 +37,16 @@ void ShowMessage(uint16_t kind, uint16_t pause, const char* format, ...)
 // answer ends the program with status 33.
 int16_t AskString(char* destination, uint16_t capacity, const char* prompt, uint16_t kind);
 
+// Where a prompt's text came from: what the user typed is a command line of
+// the user's own; what the editor offered is data that must stay one word.
+enum class Source { kTyped, kEditor };
+
 // Fills buffer with a non-empty search word, or ends the program (status 0).
-void AskSearchWord(char* buffer, uint16_t capacity);
+Source AskSearchWord(char* buffer, uint16_t capacity);
 
 // Fills buffer with the file specification (the current file's name when
 // the answer is empty), or ends the program (status 0).
-void AskSearchFiles(char* buffer, uint16_t capacity);
+Source AskSearchFiles(char* buffer, uint16_t capacity);
 
 // Opens path in the editor. Returns kOpened, kNotOpened (answer 2 without
 // retry) or kOpenFault (reported on the message line).

@@ -30,10 +30,12 @@ int ReadTextLine(char* buffer, int capacity, TextStream* stream);
 bool TextAtEnd(TextStream* stream);
 void CloseText(TextStream* stream);
 
-// Makes sure that path names a file that this run may append to: created
-// here when absent (private to the user), never a symbolic link, never a
-// file of another user or anything but a regular file. Returns false when
-// the path cannot be made safe; nothing then may run against it.
+// Where other users can write to the result file's directory: true when
+// path is absent, or names a regular file of this user (not a symbolic
+// link) that the run may append to.
+bool ResultFileIsSafe(const char* path);
+// As above, and creates the file (private to the user) when it is absent,
+// so that the command interpreter only ever appends to a file made here.
 bool PrepareResultFile(const char* path);
 
 // Text that makes the shell take text as one word; false when it does not

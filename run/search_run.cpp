@@ -1,3 +1,194 @@
 #include "run/search_run.h"
 
-uint16_t SearchRun() { return 0; }
+#include <stdio.h>
+#include <string.h>
+
+#include "host/services.h"
+#include "host/utilities.h"
+#include "marks/mark_results.h"
+#include "marks/tag_jump.h"
+#include "platform/system.h"
+#include "run/environment.h"
+#include "run/fixed_texts.h"
+#include "run/options.h"
+
+namespace {
+
+char SearchCommand[32];   // the command prefix: KORVO or a ToolTable row
+char ResultPath[64];      // where the result file lies
+char SearchWord[128];     // empty in the compiler modes
+char FileSpecification[64];
+char CommandLine[256];
+
+// What the command text needs besides the buffers: names and words that
+// came from the editor go in quoted, what the user typed goes in as typed.
+struct CommandParts {
+  bool prefixUsable;  // KORVO fitted SearchCommand
+  Source wordSource;
+  Source filesSource;
+};
+
+struct Run {
+  CommandParts parts;
+  int16_t fileCount;  // files still to run on; one less per command
+  int16_t openFiles;  // as the editor reported them, less a dropped result file
+  uint16_t slotCursor;
+  bool unsafe;        // the result file could not be made safe: run nothing more
+};
+
+bool IsCompilerMode() { return Mode >= 1 && Mode <= 5; }
+
+// Returns false when the path does not fit its buffer: a cut path would put
+// the results somewhere else.
+bool BuildResultPath() {
+  bool whole = true;
+  if (EnvLookup(ResultPath, sizeof ResultPath, "TMP", 3, &whole) == 0) {
+    strcpy(ResultPath, ResultFileName);
+    return true;
+  }
+  size_t length = strlen(ResultPath);
+  bool separated = length > 0 && ResultPath[length - 1] == DirectorySeparator;
+  size_t needed = length + (separated ? 0 : 1) + strlen(ResultFileName);
+  if (!whole || needed >= sizeof ResultPath) return false;
+  if (!separated) {
+    ResultPath[length] = DirectorySeparator;
+    ResultPath[length + 1] = '\0';
+  }
+  strcat(ResultPath, ResultFileName);
+  return true;
+}
+
+// Puts an earlier run's result file away, on disk and in the editor.
+void DropOldResults(Run& run) {
+  remove(ResultPath);
+  char lookup[64];
+  strcpy(lookup, ResultFileName);
+  int16_t count = kFindByName;
+  int16_t slot = FindOpenFile(lookup, count);
+  if (slot == -1) return;
+  YMSVC_Macro(SelectSlot(static_cast<uint16_t>(slot)));
+  YMSVC_Macro("$M04F");
+  --run.fileCount;
+  --run.openFiles;
+}
+
+const char* Quoted(char (&quoted)[256], const char* text, Source source) {
+  if (source == Source::kTyped) return text;
+  return QuoteForCommand(quoted, sizeof quoted, text) ? quoted : nullptr;
+}
+
+// Formats and runs one command. A text that does not fit is never cut into
+// another command: it is refused with a message.
+void RunCommand(Run& run) {
+  --run.fileCount;
+  if (!run.parts.prefixUsable) {
+    ShowMessage(kFailure, 0, "KORVO is longer than %u characters", unsigned{sizeof SearchCommand - 1});
+    return;
+  }
+  char word[256], files[256], path[256];
+  const char* word_text = Quoted(word, SearchWord, run.parts.wordSource);
+  const char* files_text = Quoted(files, FileSpecification, run.parts.filesSource);
+  const char* path_text = Quoted(path, ResultPath, Source::kEditor);
+  int length = -1;
+  if (word_text && files_text && path_text)
+    length = snprintf(CommandLine, sizeof CommandLine, "%s %s %s >> %s", SearchCommand, word_text,
+                      files_text, path_text);
+  if (length < 0 || length >= static_cast<int>(sizeof CommandLine)) {
+    CommandLine[0] = '\0';
+    ShowMessage(kFailure, 0, "Command longer than %u characters, not run",
+                unsigned{sizeof CommandLine - 1});
+    return;
+  }
+  if (!PrepareResultFile(ResultPath)) {
+    run.unsafe = true;
+    return;
+  }
+  RunCommandText(CommandLine);
+}
+
+// One pass on the file in the slot at the cursor. Returns false when the
+// open files are used up.
+bool RunOnNextSlot(Run& run) {
+  if (run.slotCursor >= 32 || static_cast<int16_t>(run.slotCursor) >= run.openFiles) return false;
+  FileInfo info;
+  YMSVC_FInfo(&info, SlotLetters[run.slotCursor++]);
+  uint16_t length = CopyFarText(FileSpecification, sizeof FileSpecification, info.name);
+  if (length == 0) return false;
+  if (strstr(FileSpecification, ResultFileName)) return true;
+  if (length >= sizeof FileSpecification) {
+    // A cut name would run the tool on another file.
+    --run.fileCount;
+    ShowMessage(kFailure, 0, "File name too long [%s]", FileSpecification);
+    return true;
+  }
+  RunCommand(run);
+  return true;
+}
+
+void RunCommands(Run& run) {
+  bool per_slot = EachFile == 1 || IsCompilerMode();
+  run.parts.filesSource = Source::kEditor;
+  do {
+    if (per_slot) {
+      if (!RunOnNextSlot(run)) break;
+    } else {
+      run.parts.filesSource = AskSearchFiles(FileSpecification, sizeof FileSpecification);
+      RunCommand(run);
+    }
+  } while (!run.unsafe && EachFile == 1 && run.fileCount != 0 && run.slotCursor < 32);
+}
+
+// The run ends as the marking pass would for a result file it cannot open.
+uint16_t RefuseResultFile(const char* why) {
+  ShowMessage(kFailure, 0, "%s [%s]", why, ResultPath);
+  return kResultFileUnreadable;
+}
+
+}  // namespace
+
+uint16_t SearchRun() {
+  Run run{};
+  FileInfo info;
+  YMSVC_FInfo(&info, kCurrentFileLetter);
+  run.fileCount = run.openFiles = info.openCount;
+
+  YMSVC_Msg("Changed file saving...", kNotice);
+  YMSVC_Macro("$M06F");
+  YMSVC_Screen(1);
+
+  bool whole = true;
+  if (EnvLookup(SearchCommand, sizeof SearchCommand, "KORVO", 5, &whole) == 0)
+    strcpy(SearchCommand, ToolTable[0]);
+  run.parts.prefixUsable = whole;
+
+  if (!BuildResultPath()) return RefuseResultFile("TMP makes the result path too long");
+  if (DropOld == 1) DropOldResults(run);
+  if (!ResultFileIsSafe(ResultPath)) return RefuseResultFile("Result file not safe to use");
+
+  if (IsCompilerMode()) {
+    SearchCommand[0] = '\0';
+    strcpy(SearchCommand, ToolTable[Mode]);
+    run.parts.prefixUsable = true;
+    YMSVC_Screen(4);
+  } else {
+    run.parts.wordSource = AskSearchWord(SearchWord, sizeof SearchWord);
+  }
+  RunCommands(run);
+  if (IsCompilerMode()) YMSVC_Screen(1);
+  if (run.unsafe) return RefuseResultFile("Result file not safe to use");
+
+  int16_t return_slot = -1;
+  if (MarkLines == 1) {
+    int16_t count = kFindCurrent;
+    return_slot = FindOpenFile("", count);
+  }
+  if (KeepCurrent != 1) OpenInHost(2, 1, ResultPath);
+  uint16_t result = 0;
+  if (MarkLines == 1) {
+    result = MarkResults(ResultPath);
+    if (return_slot != -1) YMSVC_Macro(SelectSlot(static_cast<uint16_t>(return_slot)));
+  }
+  if (KeepCurrent != 1 && TagJump == 1) TagJumpMode();
+  remove(ResultPath);
+  return result;
+}

@@ -117,12 +117,22 @@ void CloseText(TextStream* stream) {
   delete stream;
 }
 
+static bool IsOwnRegularFile(const struct stat& info) {
+  return S_ISREG(info.st_mode) && info.st_uid == geteuid();
+}
+
+bool ResultFileIsSafe(const char* path) {
+  struct stat info;
+  if (lstat(path, &info) != 0) return errno == ENOENT;
+  return IsOwnRegularFile(info);
+}
+
 bool PrepareResultFile(const char* path) {
   // O_NONBLOCK: a FIFO planted under the name must not stall the run.
   int fd = open(path, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
   if (fd < 0) return false;
   struct stat info;
-  bool safe = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == geteuid();
+  bool safe = fstat(fd, &info) == 0 && IsOwnRegularFile(info);
   close(fd);
   return safe;
 }

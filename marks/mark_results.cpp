@@ -1,0 +1,132 @@
+#include "marks/mark_results.h"
+
+#include "host/services.h"
+#include "host/utilities.h"
+#include "platform/system.h"
+#include "results/result_line.h"
+#include "run/fixed_texts.h"
+#include "run/options.h"
+
+namespace {
+
+// One line as read: 1023 characters and the NUL, ending in LF when the
+// whole line fitted.
+char ResultLine[1024];
+
+// The editor accepts no more open files than its 32 slot letters name.
+constexpr int16_t kMaxOpenFiles = 32;
+
+struct Pass {
+  TextStream* stream;
+  NameBuffer name;
+  uint16_t lineNumber;
+  int16_t currentSlot;   // current when the pass began
+  int16_t selectedSlot;  // current now, as far as this pass has made it so
+  int16_t openCount;     // as the most recent lookup reported it
+  int16_t markCount;
+  uint16_t prepared;     // "$M11J" sent for the current file already
+};
+
+uint16_t Finish(Pass& pass, uint16_t result) {
+  CloseText(pass.stream);
+  return result;
+}
+
+// Reads the next line's first piece and returns its length, 0 at the end of
+// the file. A NUL byte in the line ends its text early, but the count of
+// bytes read still tells such a line from the end of the file.
+int ReadLine(Pass& pass) {
+  pass.lineNumber = 0;
+  pass.name[0] = '\0';
+  ResultLine[0] = '\0';
+  return ReadTextLine(ResultLine, sizeof ResultLine, pass.stream);
+}
+
+// The rest of a line longer than the buffer is no line of its own: a piece
+// that happens to look like "NAME 12: text" was never a tool's report.
+void SkipRestOfLine(Pass& pass, int length) {
+  bool whole = length > 0 && ResultLine[length - 1] == '\n';
+  while (!whole && !TextAtEnd(pass.stream)) {
+    length = ReadTextLine(ResultLine, sizeof ResultLine, pass.stream);
+    whole = length == 0 || ResultLine[length - 1] == '\n';
+  }
+}
+
+void Select(Pass& pass, int16_t slot) {
+  YMSVC_Macro(SelectSlot(static_cast<uint16_t>(slot)));
+  pass.selectedSlot = slot;
+}
+
+// Makes the hit's file current. Returns false when the pass must end
+// instead, with its result in stop.
+bool MakeHitFileCurrent(Pass& pass, uint16_t& stop) {
+  int16_t slot = FindOpenFile(pass.name, pass.openCount);
+  if (KeepCurrent == 1 && slot != -1 && slot == pass.currentSlot) {
+    if (PrepareFiles == 1 && pass.prepared == 0) {
+      YMSVC_Macro("$M11J");
+      pass.prepared = 1;
+    }
+    // An earlier hit in another file left that file current.
+    if (pass.selectedSlot != pass.currentSlot) Select(pass, pass.currentSlot);
+    return true;
+  }
+  uint16_t opened = OpenInHost(0, 2, pass.name);
+  if (opened == kOpened && PrepareFiles == 1) YMSVC_Macro("$M11J");
+  slot = FindOpenFile(pass.name, pass.openCount);
+  if (slot == -1) {
+    ShowMessage(kFailure, 0, "タグ中のファイル管理番号が見つかりません[%s]", pass.name);
+    stop = kHitFileNotFound;
+    return false;
+  }
+  if (opened == kOpenFault) {
+    ShowMessage(kFailure, 0, "マークできませんでした[%s]:(%.5d)", pass.name,
+                static_cast<int16_t>(pass.lineNumber));
+    stop = kMarkDone;
+    return false;
+  }
+  Select(pass, slot);
+  return true;
+}
+
+void Mark(Pass& pass) {
+  YMSVC_Mark(pass.lineNumber, 1);
+  // The name is never cut here; ShowMessage cuts the whole line at 79 bytes.
+  ShowMessage(kNotice, 1, "%s%s Now marking... [%-12s]:(%.5d)", TitleText, VersionText, pass.name,
+              static_cast<int16_t>(pass.lineNumber));
+  ++pass.markCount;
+}
+
+}  // namespace
+
+uint16_t MarkResults(const char* path) {
+  Pass pass{};
+  pass.openCount = kFindCurrent;
+  pass.currentSlot = FindOpenFile("", pass.openCount);
+  pass.selectedSlot = pass.currentSlot;
+  pass.stream = OpenTextForReading(path);
+  if (!pass.stream) {
+    ShowMessage(kFailure, 0, "タグファイルがオープンできません[%s]", path);
+    return kResultFileUnreadable;
+  }
+  while (int length = ReadLine(pass)) {
+    uint16_t parsed = ParseResultLine(pass.name, pass.lineNumber, ResultLine);
+    SkipRestOfLine(pass, length);
+    if (parsed == kPlaceFound) {
+      UpperCaseAscii(pass.name);
+      if (pass.openCount > kMaxOpenFiles) {
+        ShowMessage(kFailure, 0, "これ以上のファイルオープンはできません");
+        return Finish(pass, kTooManyFiles);
+      }
+      uint16_t stop = kMarkDone;
+      if (!MakeHitFileCurrent(pass, stop)) return Finish(pass, stop);
+      Mark(pass);
+    }
+    if (TextAtEnd(pass.stream)) break;
+  }
+  if (pass.markCount > 0)
+    ShowMessage(kNotice, 30, "Complete mark.");
+  else
+    ShowMessage(kFailure, 0, "マークできませんでした[%s]:(%.5d)", pass.name,
+                static_cast<int16_t>(pass.lineNumber));
+  return Finish(pass, kMarkDone);
+}

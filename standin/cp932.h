@@ -1,0 +1,25 @@
+// Code page 932 texts on a UTF-8 machine: showing them and typing them.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+
+namespace standin {
+
+// A lead byte of a double-byte character.
+bool IsCp932LeadByte(unsigned char byte);
+// The longest prefix of text of at most room bytes that does not end in the
+// middle of a double-byte character.
+std::string CutCp932(const std::string& text, std::size_t room);
+// text converted to UTF-8 for a transcript: control bytes (and bytes that do
+// not convert) as \xNN, everything else as it is.
+std::string Cp932ForDisplay(const std::string& text);
+// Bytes (already in the terminal's charset) shown the same way: control
+// bytes and invalid UTF-8 as \xNN.
+std::string BytesForDisplay(const std::string& bytes);
+// UTF-8 typed by a script, in code page 932; nothing when it has characters
+// that code page 932 lacks.
+std::optional<std::string> Utf8ToCp932(const std::string& text);
+
+}  // namespace standin

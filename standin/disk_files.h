@@ -1,0 +1,28 @@
+// The disk as a DOS-era editor sees it: names without regard to letter
+// case, '\' and '/' both separating directories, lines read as bytes.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace standin {
+
+// The path of an existing file or directory that name (relative to dir when
+// it is not absolute; dir empty: the working directory) names. Each part
+// takes the entry of exactly its name when there is one, else the first one,
+// in byte order, that equals it after ASCII upper-casing. Empty when there
+// is none.
+std::string ResolveWithoutCase(const std::string& dir, const std::string& name);
+
+// name with its ASCII letters upper-cased and every '\' turned into '/', for
+// comparing names as DOS does.
+std::string FoldName(const std::string& name);
+
+// The lines of the regular file at path, split at LF with one CR before it
+// dropped; a last line without LF counts, a final LF adds no empty line.
+// crlf is set when any line ended in CR LF. False when it cannot be read.
+bool ReadLines(const std::string& path, std::vector<std::string>& lines, bool& crlf);
+// Writes lines back, each ended by LF or CR LF. False on any failure.
+bool WriteLines(const std::string& path, const std::vector<std::string>& lines, bool crlf);
+
+}  // namespace standin

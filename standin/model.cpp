@@ -1,0 +1,189 @@
+#include "standin/model.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include "standin/cp932.h"
+#include "standin/disk_files.h"
+#include "standin/service_runner.h"
+
+namespace standin {
+
+namespace {
+
+const char kSlotLetters[] = "123456789ABCDEFGHIJKLMNOPQRSTUVW";
+
+std::string Quoted(const std::string& cp932) { return "\"" + Cp932ForDisplay(cp932) + "\""; }
+
+std::string SlotLabel(int slot) {
+  char text[24];
+  if (slot >= 0 && slot < 32) std::snprintf(text, sizeof text, "slot %d '%c'", slot, kSlotLetters[slot]);
+  else std::snprintf(text, sizeof text, "slot %d", slot);
+  return text;
+}
+
+std::string MarkList(const std::set<int>& marks) {
+  std::string text;
+  for (int line : marks) text += (text.empty() ? "" : ",") + std::to_string(line);
+  return text.empty() ? "none" : text;
+}
+
+bool Matches(const Override& candidate, Service service, Override::Mode mode, const RegisterBlock& regs) {
+  if (candidate.service != service || candidate.mode != mode) return false;
+  return !candidate.when || GetReg(regs, candidate.when->reg) == candidate.when->value;
+}
+
+}  // namespace
+
+Model::Model(Face& face) : face_(face) {}
+
+int Model::AddFile(OpenFile file) {
+  if (static_cast<int>(state_.files.size()) >= kMaxOpenFiles) return -1;
+  state_.files.push_back(std::move(file));
+  state_.current = static_cast<int>(state_.files.size()) - 1;
+  return state_.current;
+}
+
+int Model::OpenMemoryFile(const std::string& name, std::vector<std::string> lines) {
+  OpenFile file;
+  file.name = name;
+  file.lines = std::move(lines);
+  return AddFile(std::move(file));
+}
+
+int Model::OpenDiskFile(const std::string& name) {
+  OpenFile file;
+  if (!LoadFile(name, file)) return -1;
+  return AddFile(std::move(file));
+}
+
+void Model::AddMemoryDiskFile(const std::string& path, std::vector<std::string> lines) {
+  memory_disk_[FoldName(path)] = std::move(lines);
+}
+
+void Model::SetCurrent(int slot) {
+  state_.current = slot >= 0 && slot < static_cast<int>(state_.files.size()) ? slot : -1;
+}
+
+void Model::SetDirectory(const std::string& dir) { directory_ = dir; }
+
+OpenFile& Model::file(int slot) { return state_.files.at(static_cast<std::size_t>(slot)); }
+
+std::string Model::Resolve(const std::string& name) const { return ResolveWithoutCase(directory_, name); }
+
+bool Model::LoadFile(const std::string& name, OpenFile& file) const {
+  file = OpenFile{};
+  file.name = name;
+  auto memory = memory_disk_.find(FoldName(name));
+  if (memory != memory_disk_.end()) {
+    file.lines = memory->second;
+    return true;
+  }
+  std::string path = Resolve(name);
+  if (path.empty() || !ReadLines(path, file.lines, file.crlf)) return false;
+  std::error_code error;
+  auto canonical = std::filesystem::canonical(path, error);
+  file.disk_path = error ? path : canonical.string();
+  return true;
+}
+
+int Model::FindOpen(const std::string& name, const std::string& disk_path) const {
+  std::string folded = FoldName(name);
+  for (std::size_t slot = 0; slot < state_.files.size(); ++slot) {
+    const OpenFile& file = state_.files[slot];
+    if (FoldName(file.name) == folded || (!disk_path.empty() && file.disk_path == disk_path))
+      return static_cast<int>(slot);
+  }
+  return -1;
+}
+
+void Model::Force(const Override& override) { overrides_.push_back(override); }
+
+void Model::ForceAnswers(Service service, const std::vector<int>& values) {
+  Reg reg = service == Service::kSGetS || service == Service::kFn16h ? Reg::DX : Reg::BX;
+  for (int value : values)
+    Force(Override{service, Override::Mode::kInstead, {{reg, static_cast<uint16_t>(value)}}, std::nullopt, 1});
+}
+
+void Model::ForceOpenCount(int count, int times) {
+  Force(Override{Service::kFInfo, Override::Mode::kAfter, {{Reg::DX, static_cast<uint16_t>(count)}}, std::nullopt,
+                 times});
+}
+
+void Model::ForcePresence(uint16_t ax, uint8_t bl, uint8_t bh) {
+  Force(Override{Service::kPresence, Override::Mode::kInstead, {{Reg::AX, ax}, {Reg::BL, bl}, {Reg::BH, bh}},
+                 std::nullopt, 1});
+}
+
+bool Model::TakeOverride(const hostlink::Request& request, Service service, Override::Mode mode,
+                         std::vector<RegSetting>& settings) {
+  for (auto it = overrides_.begin(); it != overrides_.end(); ++it) {
+    if (!Matches(*it, service, mode, request.regs)) continue;
+    settings = it->settings;
+    if (it->times > 0 && --it->times == 0) overrides_.erase(it);
+    return true;
+  }
+  return false;
+}
+
+bool Model::Serve(const hostlink::Request& request, hostlink::Answer& answer) {
+  LoggedRequest entry;
+  entry.number = static_cast<int>(log_.size()) + 1;
+  entry.service = ClassifyRequest(request.regs);
+  entry.request = request.regs;
+  answer.regs = request.regs;
+  answer.blocks.clear();
+
+  ServiceRunner runner(*this, request, answer, entry);
+  runner.DescribeRequest();
+  std::vector<RegSetting> settings;
+  bool open = true;
+  if (TakeOverride(request, entry.service, Override::Mode::kInstead, settings)) {
+    entry.forced = true;
+  } else {
+    open = runner.Run();
+    entry.forced = open && TakeOverride(request, entry.service, Override::Mode::kAfter, settings);
+  }
+  if (entry.forced)
+    for (const RegSetting& setting : settings) SetReg(answer.regs, setting.reg, setting.value);
+  // The editor never writes outside the windows it was given; a fault here
+  // is the stand-in's own and must not reach the program as a broken link.
+  std::string fault = hostlink::CheckAnswer(request, answer);
+  if (!fault.empty()) {
+    entry.notes.push_back("stand-in fault, blocks dropped: " + fault);
+    answer.blocks.clear();
+  }
+  entry.answer = answer.regs;
+  entry.closed = !open;
+  log_.push_back(std::move(entry));
+  if (open) face_.StateChanged(state_);
+  return open;
+}
+
+std::vector<std::string> Model::TranscriptLines() const {
+  std::vector<std::string> lines;
+  for (const LoggedRequest& entry : log_) lines.push_back(FormatRequest(entry));
+  return lines;
+}
+
+std::vector<std::string> Model::StateLines() const {
+  std::vector<std::string> lines;
+  lines.push_back("open files: " + std::to_string(state_.files.size()));
+  for (std::size_t slot = 0; slot < state_.files.size(); ++slot) {
+    const OpenFile& file = state_.files[slot];
+    std::string line = SlotLabel(static_cast<int>(slot)) + " " + Quoted(file.name) +
+                       " lines=" + std::to_string(file.lines.size()) + " cursor=" + std::to_string(file.cursor) +
+                       " marks=" + MarkList(file.marks);
+    if (file.changed) line += " changed";
+    lines.push_back(line);
+  }
+  lines.push_back("current: " + (state_.current_file() ? SlotLabel(state_.current) : std::string("none")));
+  lines.push_back("message line: " + Quoted(state_.message_line));
+  for (std::size_t i = 0; i < state_.messages.size(); ++i)
+    lines.push_back("message " + std::to_string(i + 1) + " kind " + std::to_string(state_.messages[i].kind) + ": " +
+                    Quoted(state_.messages[i].text));
+  return lines;
+}
+
+}  // namespace standin

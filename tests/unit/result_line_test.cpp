@@ -340,8 +340,8 @@ TEST_F(ResultLineOptions, counts_colon_form_as_on_only_when_it_holds_one) {
   EXPECT_EQ(Parse("SUB.C:12:text"), "0 SUB.C:12");
 }
 
-// The scanner's old work area held 2047 characters; lines longer than that
-// are read whole.
+// A scanner that read a 2048-byte copy of its input would lose the ends of
+// these lines; they are read whole.
 TEST_F(ResultLineOptions, finds_a_path_separator_two_thousand_bytes_into_the_line) {
   Mode = 0;
   ColonForm = 1;

@@ -1,0 +1,246 @@
+// End-to-end runs of the built izgrep through /bin/sh, the way Korvo runs
+// it: "izgrep -t  WORD FILES >> RESULTFILE", izgrep found through PATH.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::string_literals;
+
+struct Outcome {
+  int status;
+  std::string out;  // the result file
+  std::string err;
+};
+
+std::string ReadAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+int LineCount(const std::string& text) { return static_cast<int>(std::count(text.begin(), text.end(), '\n')); }
+
+class IzgrepRun : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "izgrep-cli-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    root_ = pattern;
+    tree_ = root_ / "tree";
+    fs::create_directory(tree_);
+  }
+  void TearDown() override { fs::remove_all(root_); }
+
+  void Write(const std::string& relative, const std::string& bytes) {
+    fs::path path = tree_ / relative;
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+  }
+
+  // Runs "izgrep ARGUMENTS >> RESULT" in the tree; the result file is
+  // outside it unless result names one inside.
+  Outcome Run(const std::string& arguments, const std::string& result = "../result") {
+    std::string command = "cd '" + tree_.string() + "' && PATH='" IZGREP_BINARY_DIR "':\"$PATH\" izgrep " + arguments +
+                          " >> " + result + " 2> ../err";
+    int status = std::system(command.c_str());
+    // A device such as /dev/full is written to, never read back.
+    std::string out = result.starts_with("/dev/") ? "" : ReadAll(tree_ / result);
+    return {WEXITSTATUS(status), out, ReadAll(root_ / "err")};
+  }
+
+  fs::path root_, tree_;
+};
+
+TEST_F(IzgrepRun, appends_tagged_lines_to_the_result_file_in_korvos_command_form) {
+  Write("b.c", "int foo;\nint bar;\nfoo();\n");
+  Write("a.c", "nothing\n");
+  Write("z.h", "#define FOO foo\n");
+  std::ofstream(root_ / "result") << "earlier run\n";
+  Outcome run = Run("-t  foo b.c a.c z.h");
+  EXPECT_EQ(run.out, "earlier run\nb.c 1: int foo;\nb.c 3: foo();\nz.h 1: #define FOO foo\n");
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.status, 0);
+}
+
+TEST_F(IzgrepRun, expands_patterns_that_the_shell_passed_unexpanded_in_sorted_order) {
+  for (const char* name : {"b.c", "a.c", "a.h", "x.txt", "y.txt", "z.txt", ".hidden.c"}) Write(name, "foo\n");
+  Write("sub/s.c", "foo\n");
+  Outcome quoted = Run("-t  foo '*.c' '?.h' '[xz].txt' 'sub/*'");
+  EXPECT_EQ(quoted.out, "a.c 1: foo\nb.c 1: foo\na.h 1: foo\nx.txt 1: foo\nz.txt 1: foo\nsub/s.c 1: foo\n");
+  EXPECT_EQ(quoted.err, "");
+  fs::remove(root_ / "result");
+  EXPECT_EQ(Run("-t  foo *.c ?.h [xz].txt sub/*").out, quoted.out);
+}
+
+TEST_F(IzgrepRun, searches_an_existing_file_whose_name_looks_like_a_pattern_as_itself) {
+  Write("*.c", "foo in the star file\n");
+  Write("a.c", "foo in a.c\n");
+  EXPECT_EQ(Run("foo '*.c'").out, "*.c 1: foo in the star file\n");
+}
+
+TEST_F(IzgrepRun, notes_a_pattern_that_matches_nothing_and_still_exits_0) {
+  Outcome run = Run("-t  foo '*.none'");
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "izgrep: *.none: no file matches\n");
+  EXPECT_EQ(run.status, 0);
+}
+
+TEST_F(IzgrepRun, skips_binary_files_by_a_nul_in_the_first_32_kib) {
+  Write("object.o", "foo\0\x01\x02\n"s);
+  std::string late_nul = std::string(32 * 1024, 'x') + "\n\0foo\n"s;
+  Write("late.txt", late_nul);
+  Outcome run = Run("foo object.o late.txt");
+  EXPECT_EQ(run.out, "late.txt 2: \0foo\n"s);
+  EXPECT_EQ(run.err, "");
+}
+
+TEST_F(IzgrepRun, prints_cr_lf_lines_without_their_cr) {
+  Write("dos.c", "int a;\r\nfoo();\r\n\r\nfoo\r");
+  EXPECT_EQ(Run("foo dos.c").out, "dos.c 2: foo();\ndos.c 4: foo\n");
+}
+
+TEST_F(IzgrepRun, never_reads_the_file_its_output_is_appended_to) {
+  Write("a.c", "foo\n");
+  Write("result.txt", "old.c 1: foo\n");
+  ASSERT_EQ(link((tree_ / "result.txt").c_str(), (tree_ / "hardlink.txt").c_str()), 0);
+  Outcome first = Run("-t  foo '*'", "result.txt");
+  EXPECT_EQ(first.out, "old.c 1: foo\na.c 1: foo\n");
+  // Run again: the first run's lines must not be fed back.
+  Outcome second = Run("-t  foo '*' result.txt hardlink.txt", "result.txt");
+  EXPECT_EQ(second.out, "old.c 1: foo\na.c 1: foo\na.c 1: foo\n");
+  EXPECT_EQ(second.err, "");
+}
+
+TEST_F(IzgrepRun, folds_only_ascii_letters_and_only_with_i) {
+  Write("a.txt", "Foo\nFOO\nfoo\n\xC4X\n\xE4x\n");
+  EXPECT_EQ(Run("foo a.txt").out, "a.txt 3: foo\n");
+  fs::remove(root_ / "result");
+  EXPECT_EQ(Run("-i foo a.txt").out, "a.txt 1: Foo\na.txt 2: FOO\na.txt 3: foo\n");
+  fs::remove(root_ / "result");
+  EXPECT_EQ(Run("-i $(printf '\\344X') a.txt").out, "a.txt 5: \xE4x\n");
+}
+
+TEST_F(IzgrepRun, walks_directories_in_name_order_with_r_without_following_directory_links) {
+  Write("src/b.c", "foo\n");
+  Write("src/a/z.c", "foo\n");
+  Write("src/a.c", "foo\n");
+  Write("other/o.c", "foo\n");
+  fs::create_directory_symlink("../other", tree_ / "src" / "link_to_dir");
+  fs::create_symlink("../other/o.c", tree_ / "src" / "link_to_file.c");
+  Outcome run = Run("-r foo src/ .");
+  EXPECT_EQ(run.out,
+            "src/a/z.c 1: foo\nsrc/a.c 1: foo\nsrc/b.c 1: foo\nsrc/link_to_file.c 1: foo\n"
+            "./other/o.c 1: foo\n./src/a/z.c 1: foo\n./src/a.c 1: foo\n./src/b.c 1: foo\n./src/link_to_file.c 1: foo\n");
+  EXPECT_EQ(run.err, "");
+}
+
+TEST_F(IzgrepRun, notes_a_directory_named_without_r_and_passes_over_one_matched_by_a_pattern) {
+  Write("src/a.c", "foo\n");
+  Write("b.c", "foo\n");
+  Outcome run = Run("foo src '*'");
+  EXPECT_EQ(run.out, "b.c 1: foo\n");
+  EXPECT_EQ(run.err, "izgrep: src: is a directory; -r searches it\n");
+}
+
+TEST_F(IzgrepRun, reports_a_missing_file_on_one_stderr_line_and_searches_the_rest) {
+  Write("a.c", "foo\n");
+  Outcome run = Run("-t  foo missing.c a.c");
+  EXPECT_EQ(run.out, "a.c 1: foo\n");
+  EXPECT_EQ(run.err, "izgrep: missing.c: No such file or directory\n");
+  EXPECT_EQ(run.status, 0);
+}
+
+TEST_F(IzgrepRun, exits_0_with_no_output_when_nothing_matches) {
+  Write("a.c", "bar\n");
+  Outcome run = Run("-t  foo a.c");
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.status, 0);
+}
+
+TEST_F(IzgrepRun, prints_names_so_that_blanks_and_colons_read_back) {
+  Write("my file.c", "foo\n");
+  Write("a:b.c", "foo\n");
+  Write("dir x/c:d.c", "foo\n");
+  Outcome run = Run("foo 'my file.c' a:b.c '*/*'");
+  EXPECT_EQ(run.out, "\"my file.c\" 1: foo\n./a:b.c 1: foo\n\"dir x/c:d.c\" 1: foo\n");
+}
+
+TEST_F(IzgrepRun, leaves_out_hits_of_a_file_whose_name_a_result_line_cannot_carry) {
+  Write("semi;colon.c", "foo\n");
+  Write("quiet;name.c", "bar\n");
+  Write("a.c", "foo\n");
+  Outcome run = Run("foo '*.c'");
+  EXPECT_EQ(run.out, "a.c 1: foo\n");
+  EXPECT_EQ(run.err,
+            "izgrep: semi;colon.c: has hits, but a result line cannot carry a name with '\"', ';', CR or LF; "
+            "skipped\n");
+}
+
+TEST_F(IzgrepRun, numbers_lines_right_across_read_boundaries_and_in_lines_longer_than_a_read) {
+  // Lines of all lengths, a few longer than the 1 MiB read, hits placed at
+  // their starts and ends; the reference splits the file into lines.
+  std::string text;
+  std::string expected;
+  for (int line = 1; line <= 60000; ++line) {
+    std::string body = std::string(static_cast<std::size_t>(line * 7919 % 97), 'x');
+    if (line % 20000 == 0) body = std::string(3 * 1024 * 1024 + line, 'y');
+    if (line % 7 == 0) body = "needle" + body;
+    if (line % 20000 == 0 || line % 11 == 0) body += "needle";
+    text += body + (line % 2 ? "\r\n" : "\n");
+    if (body.find("needle") != std::string::npos) expected += "big.txt " + std::to_string(line) + ": " + body + "\n";
+  }
+  Write("big.txt", text);
+  Outcome run = Run("needle big.txt");
+  ASSERT_EQ(run.out.size(), expected.size());
+  EXPECT_TRUE(run.out == expected);
+}
+
+TEST_F(IzgrepRun, skips_a_named_pipe_without_waiting_for_a_writer) {
+  ASSERT_EQ(mkfifo((tree_ / "pipe").c_str(), 0600), 0);
+  Write("a.c", "foo\n");
+  Outcome run = Run("foo pipe a.c");
+  EXPECT_EQ(run.out, "a.c 1: foo\n");
+  EXPECT_EQ(run.err, "izgrep: pipe: not a regular file; skipped\n");
+}
+
+TEST_F(IzgrepRun, takes_a_word_that_starts_with_a_hyphen_as_the_word) {
+  Write("a.c", "p->next = 0;\n-i\n");
+  EXPECT_EQ(Run("-t  '->next' a.c").out, "a.c 1: p->next = 0;\n");
+  fs::remove(root_ / "result");
+  EXPECT_EQ(Run("-t -- -i a.c").out, "a.c 2: -i\n");
+}
+
+TEST_F(IzgrepRun, exits_2_on_a_usage_error_or_a_failed_write_and_0_for_help) {
+  Write("a.c", "foo\n");
+  Outcome no_file = Run("-t foo");
+  EXPECT_EQ(no_file.status, 2);
+  EXPECT_EQ(no_file.out, "");
+  EXPECT_EQ(LineCount(no_file.err), 1);
+  EXPECT_EQ(Run("").status, 2);
+
+  Outcome full = Run("foo a.c", "/dev/full");
+  EXPECT_EQ(full.status, 2);
+  EXPECT_EQ(full.err, "izgrep: standard output: No space left on device\n");
+
+  Outcome help = Run("--help");
+  EXPECT_EQ(help.status, 0);
+  for (const char* topic : {"Usage: izgrep [-t] [-i] [-r] WORD FILE...", "NAME LINE: TEXT", "-t ", "-i ", "-r ",
+                            "--help", "double quotes", "CR", "binary", "standard output goes to", "Exit status"}) {
+    EXPECT_NE(help.out.find(topic), std::string::npos) << topic;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,114 @@
+#include "tools/izgrep/file_walk.h"
+
+#include <algorithm>
+#include <cerrno>
+
+#include <dirent.h>
+#include <glob.h>
+#include <sys/stat.h>
+
+#include "tools/izgrep/messages.h"
+
+namespace izgrep {
+
+namespace {
+
+enum class Origin { kArgument, kPattern };
+
+class Walker {
+ public:
+  Walker(bool recurse, FileVisitor& visitor) : recurse_(recurse), visitor_(visitor) {}
+
+  void WalkArgument(const std::string& argument) {
+    struct stat info;
+    if (stat(argument.c_str(), &info) == 0) return WalkExisting(argument, info, Origin::kArgument);
+    int error = errno;
+    bool missing = error == ENOENT || error == ENOTDIR;
+    if (missing && HoldsWildcard(argument)) return ExpandPattern(argument);
+    NoteError(argument, error);
+  }
+
+ private:
+  void WalkExisting(const std::string& path, const struct stat& info, Origin origin) {
+    if (!S_ISDIR(info.st_mode)) return visitor_.VisitFile(path);
+    if (recurse_) return WalkDirectory(path);
+    // A pattern such as * matches directories as a matter of course; only a
+    // directory named outright deserves a note.
+    if (origin == Origin::kArgument) Note(path, "is a directory; -r searches it");
+  }
+
+  void ExpandPattern(const std::string& pattern) {
+    glob_t matches{};
+    int status = glob(pattern.c_str(), 0, nullptr, &matches);
+    if (status == GLOB_NOMATCH) {
+      Note(pattern, "no file matches");
+    } else if (status != 0) {
+      Note(pattern, "cannot expand the pattern");
+    } else {
+      for (std::size_t i = 0; i < matches.gl_pathc; ++i) {
+        std::string path = matches.gl_pathv[i];
+        struct stat info;
+        if (stat(path.c_str(), &info) == 0) {
+          WalkExisting(path, info, Origin::kPattern);
+        } else {
+          NoteError(path, errno);
+        }
+      }
+    }
+    globfree(&matches);
+  }
+
+  void WalkDirectory(const std::string& directory) {
+    std::vector<std::string> names;
+    if (!ReadNames(directory, names)) return;
+    std::sort(names.begin(), names.end());
+    std::string prefix = directory;
+    if (prefix.back() != '/') prefix += '/';
+    for (const std::string& name : names) WalkEntry(prefix + name);
+  }
+
+  void WalkEntry(const std::string& path) {
+    struct stat info;
+    if (lstat(path.c_str(), &info) != 0) return NoteError(path, errno);
+    if (S_ISLNK(info.st_mode)) {
+      // Following a link to a directory could walk in a circle; a link to
+      // a file is searched. A dangling link is nothing to search.
+      if (stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) visitor_.VisitFile(path);
+      return;
+    }
+    if (S_ISDIR(info.st_mode)) return WalkDirectory(path);
+    // Pipes, sockets and devices met on the way were not asked for.
+    if (S_ISREG(info.st_mode)) visitor_.VisitFile(path);
+  }
+
+  // The names in directory besides "." and "..". The directory is closed
+  // before its subdirectories are opened, so deep trees do not pile up
+  // open descriptors.
+  static bool ReadNames(const std::string& directory, std::vector<std::string>& names) {
+    DIR* stream = opendir(directory.c_str());
+    if (!stream) {
+      NoteError(directory, errno);
+      return false;
+    }
+    while (const dirent* entry = readdir(stream)) {
+      std::string_view name = entry->d_name;
+      if (name != "." && name != "..") names.emplace_back(name);
+    }
+    closedir(stream);
+    return true;
+  }
+
+  bool recurse_;
+  FileVisitor& visitor_;
+};
+
+}  // namespace
+
+bool HoldsWildcard(std::string_view text) { return text.find_first_of("*?[") != std::string_view::npos; }
+
+void WalkArguments(const std::vector<std::string>& arguments, bool recurse, FileVisitor& visitor) {
+  Walker walker(recurse, visitor);
+  for (const std::string& argument : arguments) walker.WalkArgument(argument);
+}
+
+}  // namespace izgrep

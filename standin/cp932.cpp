@@ -93,6 +93,9 @@ std::string BytesForDisplay(const std::string& bytes) {
     if (byte < 0x20 || byte == 0x7F || length == 0) {
       shown += Escaped(byte);
       ++at;
+    } else if (byte == '\\') {
+      shown += "\\\\";
+      ++at;
     } else {
       shown.append(bytes, at, length);
       at += length;

@@ -15,8 +15,9 @@ std::string CutCp932(const std::string& text, std::size_t room);
 // text converted to UTF-8 for a transcript: control bytes (and bytes that do
 // not convert) as \xNN, everything else as it is.
 std::string Cp932ForDisplay(const std::string& text);
-// Bytes (already in the terminal's charset) shown the same way: control
-// bytes and invalid UTF-8 as \xNN.
+// Bytes (already in the terminal's charset) shown the same way, but so that
+// the bytes can be told back exactly: control bytes and invalid UTF-8 as
+// \xNN, a backslash as \\.
 std::string BytesForDisplay(const std::string& bytes);
 // UTF-8 typed by a script, in code page 932; nothing when it has characters
 // that code page 932 lacks.

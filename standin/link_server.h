@@ -1,0 +1,87 @@
+// The editor's side of the link: starts the program as a child exactly as
+// the link contract says (a connected stream socket pair, the child's end
+// not close-on-exec and named in YMSVC_FD), serves its requests with an
+// Editor until it exits, and returns how it ended. For tests of the
+// program's link client it can break its own answers on purpose.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/posix/link_types.h"
+#include "standin/service.h"
+
+namespace standin {
+
+// What the child finds behind YMSVC_FD.
+enum class LinkKind {
+  kSocket,       // the link: a connected stream socket pair
+  kNone,         // no descriptor at all
+  kPipe,         // a pipe's end: no socket
+  kDatagram,     // a connected datagram socket pair: no stream
+  kUnconnected,  // a stream socket connected to nothing
+};
+
+// Ways to break an answer frame (or not to answer at all).
+enum class Fault {
+  kWrongMagic,          // "KB" in place of "KA"
+  kWrongVersion,        // frame version 2
+  kBlockOutOfBounds,    // a block whose offset + length passes 65536
+  kBlockOutsideWindow,  // a block in the transfer area outside every window
+  kOversizeFrame,       // more than 1 MiB of blocks
+  kCloseMidFrame,       // half the answer, then the link closes
+  kCloseInsteadOfAnswer,
+};
+
+const char* FaultName(Fault fault);  // "wrong-magic", ...
+std::optional<Fault> FaultByName(const std::string& name);
+
+struct FaultPlan {
+  Fault fault = Fault::kWrongMagic;
+  int request = 0;                 // the n-th request (from 1); 0: see service
+  std::optional<Service> service;  // the first request of this service
+};
+
+struct ChildSpec {
+  std::string program;
+  std::vector<std::string> args;         // after the program's own name
+  std::vector<std::string> environment;  // NAME=value, YMSVC_FD excepted
+  // YMSVC_FD as the child sees it: the link descriptor's number when
+  // fd_variable is empty and the link has a descriptor; else this text;
+  // unset_fd_variable leaves it out altogether.
+  std::optional<std::string> fd_variable;
+  bool unset_fd_variable = false;
+  std::string directory;                 // empty: the server's own
+  int stdout_fd = -1;                    // -1: the server's own
+  int stderr_fd = -1;
+  LinkKind link = LinkKind::kSocket;
+  int timeout_seconds = 30;              // then the child is killed
+};
+
+struct ServeResult {
+  int wait_status = 0;              // as waitpid gives it
+  std::vector<std::string> events;  // what happened on the link, in order
+  bool timed_out = false;
+};
+
+// "exit 1", "killed by signal 9".
+std::string DescribeWaitStatus(int wait_status);
+
+class LinkServer {
+ public:
+  explicit LinkServer(hostlink::Editor& editor) : editor_(editor) {}
+  void InjectFault(const FaultPlan& plan) { faults_.push_back(plan); }
+  // Starts the child and serves it until it has exited. Failing to start it
+  // gives exit status 127 with an event saying why.
+  ServeResult Run(const ChildSpec& spec);
+
+ private:
+  std::optional<Fault> TakeFault(int number, const hostlink::Request& request);
+  void Serve(int fd, ServeResult& result);
+
+  hostlink::Editor& editor_;
+  std::vector<FaultPlan> faults_;
+};
+
+}  // namespace standin

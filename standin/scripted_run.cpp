@@ -1,0 +1,208 @@
+#include "standin/scripted_run.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+#include "standin/cp932.h"
+#include "standin/disk_files.h"
+#include "standin/link_server.h"
+#include "standin/model.h"
+#include "standin/scripted_face.h"
+
+extern char** environ;
+
+namespace standin {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The run's own directory, removed again unless asked to keep it.
+class TempDir {
+ public:
+  TempDir() {
+    char pattern[] = "/tmp/yumo-standin.XXXXXX";
+    if (mkdtemp(pattern)) path_ = fs::canonical(pattern).string();
+  }
+  ~TempDir() {
+    std::error_code error;
+    if (!path_.empty() && !keep_) fs::remove_all(path_, error);
+  }
+  const std::string& path() const { return path_; }
+  void Keep() { keep_ = true; }
+
+ private:
+  std::string path_;
+  bool keep_ = false;
+};
+
+struct Expander {
+  std::string tmp, here;
+  std::string operator()(const std::string& text) const { return ExpandPlaceholders(text, tmp, here); }
+  std::vector<std::string> operator()(const std::vector<std::string>& texts) const {
+    std::vector<std::string> out;
+    for (const std::string& text : texts) out.push_back((*this)(text));
+    return out;
+  }
+};
+
+bool WriteDiskFiles(const Scenario& scenario, const Expander& expand, std::string& error) {
+  for (const DiskFileSpec& file : scenario.disk_files) {
+    fs::path path = expand(file.path);
+    std::error_code ignored;
+    if (path.has_parent_path()) fs::create_directories(path.parent_path(), ignored);
+    if (!WriteLines(path.string(), expand(file.lines), file.crlf)) {
+      error = "cannot write " + path.string();
+      return false;
+    }
+  }
+  return true;
+}
+
+bool OpenFiles(const Scenario& scenario, const Expander& expand, Model& model, std::string& error) {
+  int current = -1;
+  for (const OpenSpec& open : scenario.opens) {
+    std::string name = expand(open.name);
+    int slot = open.memory ? model.OpenMemoryFile(name, expand(open.lines)) : model.OpenDiskFile(name);
+    if (slot < 0) {
+      error = "cannot open " + name;
+      return false;
+    }
+    OpenFile& file = model.file(slot);
+    file.changed = open.changed;
+    file.cursor = open.cursor;
+    file.marks = open.marks;
+    if (open.current) current = slot;
+  }
+  if (current >= 0) model.SetCurrent(current);
+  return true;
+}
+
+// The program's environment: PATH from ours and LC_ALL=C.UTF-8, so that a
+// transcript never depends on who runs it, then the scenario's changes.
+void BuildEnvironment(const Scenario& scenario, const Expander& expand, ChildSpec& spec) {
+  std::vector<std::pair<std::string, std::string>> env;
+  auto set = [&](const std::string& name, const std::string& value) {
+    for (auto& entry : env)
+      if (entry.first == name) return void(entry.second = value);
+    env.emplace_back(name, value);
+  };
+  auto unset = [&](const std::string& name) {
+    std::erase_if(env, [&](const auto& entry) { return entry.first == name; });
+  };
+  if (const char* path = std::getenv("PATH")) set("PATH", path);
+  set("LC_ALL", "C.UTF-8");
+  for (const EnvChange& change : scenario.env) {
+    if (change.kind == EnvChange::Kind::kSet) set(change.name, expand(change.value));
+    if (change.kind == EnvChange::Kind::kUnset) unset(change.name);
+    if (change.kind == EnvChange::Kind::kInherit) {
+      if (const char* value = std::getenv(change.name.c_str())) set(change.name, value);
+      else unset(change.name);
+    }
+  }
+  for (const auto& [name, value] : env) {
+    if (name == "YMSVC_FD") spec.fd_variable = value;
+    else spec.environment.push_back(name + "=" + value);
+  }
+  for (const EnvChange& change : scenario.env)
+    if (change.name == "YMSVC_FD") spec.unset_fd_variable = change.kind == EnvChange::Kind::kUnset;
+}
+
+std::string ReadAll(std::FILE* file) {
+  std::string bytes;
+  std::rewind(file);
+  char buffer[4096];
+  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, file)) > 0;) bytes.append(buffer, got);
+  return bytes;
+}
+
+void AddOutput(std::vector<std::string>& transcript, const char* heading, const std::string& bytes) {
+  transcript.push_back(heading);
+  std::size_t start = 0;
+  while (start < bytes.size()) {
+    std::size_t end = bytes.find('\n', start);
+    if (end == std::string::npos) {
+      transcript.push_back("| " + BytesForDisplay(bytes.substr(start)) + " (no newline at end)");
+      break;
+    }
+    transcript.push_back("| " + BytesForDisplay(bytes.substr(start, end - start)));
+    start = end + 1;
+  }
+}
+
+std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {
+  if (from.empty()) return text;
+  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+  return text;
+}
+
+}  // namespace
+
+bool RunScenario(const Scenario& scenario, const RunSettings& settings, std::vector<std::string>& transcript,
+                 std::string& error) {
+  TempDir temp;
+  if (temp.path().empty()) {
+    error = "cannot make a temporary directory";
+    return false;
+  }
+  if (settings.keep_temp) temp.Keep();
+  Expander expand{temp.path(), settings.scenario_dir};
+
+  ScriptedFace face;
+  Model model(face);
+  model.SetDirectory(expand(scenario.directory));
+  if (!WriteDiskFiles(scenario, expand, error) || !OpenFiles(scenario, expand, model, error)) return false;
+  for (const PromptStep& step : scenario.prompts) step.cancel ? face.QueueCancel() : face.QueueText(expand(step.text));
+  for (const std::string& key : scenario.keys) face.QueueKey(key);
+  for (const std::string& word : scenario.words) face.QueueWord(expand(word));
+  for (const Override& override : scenario.overrides) model.Force(override);
+
+  LinkServer server(model);
+  for (const FaultPlan& plan : scenario.faults) server.InjectFault(plan);
+  ChildSpec spec;
+  spec.program = settings.korvo;
+  spec.args = expand(scenario.args);
+  spec.directory = expand(scenario.directory);
+  spec.link = scenario.link;
+  spec.timeout_seconds = scenario.timeout_seconds;
+  BuildEnvironment(scenario, expand, spec);
+  std::FILE* out = std::tmpfile();
+  std::FILE* err = std::tmpfile();
+  if (!out || !err) {
+    error = "cannot capture the program's output";
+    return false;
+  }
+  spec.stdout_fd = fileno(out);
+  spec.stderr_fd = fileno(err);
+  ServeResult result = server.Run(spec);
+
+  std::vector<std::string> lines{"== requests"};
+  for (const std::string& line : model.TranscriptLines()) lines.push_back(line);
+  lines.push_back("== link");
+  lines.insert(lines.end(), result.events.begin(), result.events.end());
+  lines.push_back("== editor");
+  for (const std::string& line : model.StateLines()) lines.push_back(line);
+  lines.push_back("== script");
+  lines.push_back("left unused: " + std::to_string(face.prompts_left()) + " prompt answer(s), " +
+                  std::to_string(face.keys_left()) + " key(s)");
+  for (const std::string& key : face.ignored_keys()) lines.push_back("key passed over: " + key);
+  AddOutput(lines, "== stdout", ReadAll(out));
+  AddOutput(lines, "== stderr", ReadAll(err));
+  std::fclose(out);
+  std::fclose(err);
+  lines.push_back("== exit");
+  lines.push_back(DescribeWaitStatus(result.wait_status));
+
+  for (std::string& line : lines) {
+    line = ReplaceAll(line, temp.path(), "{tmp}");
+    line = ReplaceAll(line, settings.scenario_dir, "{here}");
+  }
+  transcript = std::move(lines);
+  return true;
+}
+
+}  // namespace standin

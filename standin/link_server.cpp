@@ -197,16 +197,32 @@ std::optional<Fault> LinkServer::TakeFault(int number, const hostlink::Request& 
   return std::nullopt;
 }
 
+// Why no request will come, or empty when one is on its way. A program that
+// ends without reading the whole of an answer (as after a broken one)
+// resets the link rather than closing it; how much it read first is a
+// matter of timing, so both read as the same event.
+static std::string WaitForRequest(int fd) {
+  char byte;
+  while (true) {
+    ssize_t got = recv(fd, &byte, 1, MSG_PEEK);
+    if (got > 0) return {};
+    if (got == 0 || (got < 0 && errno == ECONNRESET)) return "the program closed the link";
+    if (errno == EINTR) continue;
+    if (errno == EAGAIN || errno == EWOULDBLOCK) return "no request came in time; link closed";
+    return std::string("link read failed: ") + std::strerror(errno);
+  }
+}
+
 void LinkServer::Serve(int fd, ServeResult& result) {
   for (int number = 1;; ++number) {
+    if (std::string gone = WaitForRequest(fd); !gone.empty()) return result.events.push_back(gone);
     hostlink::FdSource source(fd);
     source.BeginFrame();
     hostlink::Request request;
     std::string error = hostlink::DecodeRequest(source, request);
     if (error.empty()) error = CheckRequest(request);
     if (!error.empty()) {
-      result.events.push_back(source.ClosedBetweenFrames() ? "the program closed the link"
-                                                           : "broken request frame: " + error + "; link closed");
+      result.events.push_back("broken request frame: " + error + "; link closed");
       return;
     }
     hostlink::Answer answer;

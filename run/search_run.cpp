@@ -144,9 +144,14 @@ uint16_t RefuseResultFile(const char* why) {
   return kResultFileUnreadable;
 }
 
+void EmptyBuffers() {
+  SearchCommand[0] = ResultPath[0] = SearchWord[0] = FileSpecification[0] = CommandLine[0] = '\0';
+}
+
 }  // namespace
 
 uint16_t SearchRun() {
+  EmptyBuffers();
   Run run{};
   FileInfo info;
   YMSVC_FInfo(&info, kCurrentFileLetter);

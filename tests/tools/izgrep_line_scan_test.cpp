@@ -49,9 +49,16 @@ void PrintTo(const ScanCase& c, std::ostream* os) { *os << c.what; }
 
 class ScanLinesCases : public testing::TestWithParam<ScanCase> {};
 
+std::vector<Hit> ScanFinalText(const std::string& text, const std::string& word) {
+  Collector collector;
+  izgrep::ScanFinalLines(WordFinder(word, false), text.data(), text.data() + text.size(), 1, collector);
+  return collector.hits;
+}
+
 TEST_P(ScanLinesCases, reports_each_matching_line_once_with_its_number) {
   const ScanCase& c = GetParam();
   EXPECT_EQ(ScanText(c.text, c.word).hits, c.expected) << c.what;
+  EXPECT_EQ(ScanFinalText(c.text, c.word), c.expected) << c.what;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -123,6 +130,17 @@ TEST(CountLineEnds, counts_every_lf_whatever_bytes_surround_it) {
   for (std::size_t skip = 0; skip < 9; ++skip) {
     EXPECT_EQ(izgrep::CountLineEnds(text.data() + skip, text.data() + text.size()),
               static_cast<uint64_t>(std::count(text.begin() + static_cast<std::ptrdiff_t>(skip), text.end(), '\n')));
+  }
+}
+
+TEST(CountLineEnds, counts_long_runs_of_lf_without_its_counters_overflowing) {
+  // Counters of one byte per lane would wrap after 255 blocks of LF.
+  for (std::size_t size : {4079u, 4080u, 4096u, 100000u}) {
+    std::string all_lf(size, '\n');
+    EXPECT_EQ(izgrep::CountLineEnds(all_lf.data(), all_lf.data() + size), size);
+    std::string every_third(size, 'x');
+    for (std::size_t i = 0; i < size; i += 3) every_third[i] = '\n';
+    EXPECT_EQ(izgrep::CountLineEnds(every_third.data() + 1, every_third.data() + size), (size - 1) / 3);
   }
 }
 

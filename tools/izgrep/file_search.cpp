@@ -1,7 +1,9 @@
 #include "tools/izgrep/file_search.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -82,9 +84,12 @@ void FileSearcher::SearchOpenFile(int fd, const std::string& path) {
   ResultLineSink sink(ResultName(path), out_);
   uint64_t next_line = 1;
   while (!sink.unnameable_hit()) {
+    // A whole block, or the rest of the file: most files end within their
+    // first block, and their last lines need no counting.
+    if (!ReadAtLeast(fd, path, held_ + kReadSize)) return;
     char* data = buffer_.data();
     if (at_end_) {
-      ScanLines(finder_, data, data + held_, next_line, sink);
+      ScanFinalLines(finder_, data, data + held_, next_line, sink);
       break;
     }
     // Only whole lines are searched; the partial last one waits for the
@@ -95,7 +100,6 @@ void FileSearcher::SearchOpenFile(int fd, const std::string& path) {
       std::memmove(data, data + whole, held_ - whole);
       held_ -= whole;
     }
-    if (!ReadAtLeast(fd, path, held_ + 1)) return;
   }
   if (sink.unnameable_hit()) {
     Note(path, "has hits, but a result line cannot carry a name with '\"', ';', CR or LF; skipped");

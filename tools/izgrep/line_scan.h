@@ -27,6 +27,11 @@ class HitSink {
 uint64_t ScanLines(const WordFinder& finder, const char* begin, const char* end,
                    uint64_t first_line_number, HitSink& sink);
 
+// As ScanLines, for the last lines of a file: nothing follows that needs
+// numbering, so the lines after the last hit are not counted.
+void ScanFinalLines(const WordFinder& finder, const char* begin, const char* end,
+                    uint64_t first_line_number, HitSink& sink);
+
 // The number of LF bytes in [begin, end).
 uint64_t CountLineEnds(const char* begin, const char* end);
 

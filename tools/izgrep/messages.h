@@ -7,7 +7,7 @@
 namespace izgrep {
 
 void Note(std::string_view subject, std::string_view text);
-// The text is the system's description of error_number.
+// The text is the system's message for error_number.
 void NoteError(std::string_view subject, int error_number);
 
 }  // namespace izgrep

@@ -78,41 +78,79 @@ void CheckScan(const char* input, uint16_t tokenClass) {
   }
 }
 
-void CheckParse(const char* line, uint16_t mode, uint16_t colonForm) {
+struct Outcome {
+  uint16_t result;
+  uint16_t lineNumber;
+  char name[kNameSize];
+  bool operator==(const Outcome& other) const {
+    return result == other.result && lineNumber == other.lineNumber &&
+           (result == kNotResultLine ? true : strcmp(name, other.name) == 0);
+  }
+};
+
+Outcome CheckParse(const char* line, uint16_t mode, uint16_t colonForm) {
   Mode = mode;
   ColonForm = colonForm;
   Guarded buffer(kNameSize);
   NameBuffer& name = *reinterpret_cast<NameBuffer*>(buffer.data());
   constexpr uint16_t kLineFill = 0xBEEF;
-  uint16_t lineNumber = kLineFill;
-  const uint16_t result = ParseResultLine(name, lineNumber, line);
+  Outcome outcome{};
+  outcome.lineNumber = kLineFill;
+  outcome.result = ParseResultLine(name, outcome.lineNumber, line);
   buffer.CheckGuards();
-  Require(result == kPlaceFound || result == kNotResultLine || result == kNoLineNumber);
-  if (result == kNotResultLine) {
-    Require(lineNumber == kLineFill);
-    return;
+  Require(outcome.result == kPlaceFound || outcome.result == kNotResultLine ||
+          outcome.result == kNoLineNumber);
+  if (outcome.result == kNotResultLine) {
+    Require(outcome.lineNumber == kLineFill);
+    return outcome;
   }
   buffer.CheckTerminated();
   Require(strchr(name, '.') != nullptr);
-  Require(result == kPlaceFound ? lineNumber != 0 : lineNumber == 0);
+  Require(outcome.result == kPlaceFound ? outcome.lineNumber != 0 : outcome.lineNumber == 0);
+  memcpy(outcome.name, name, kNameSize);
+  return outcome;
 }
 
-}  // namespace
+constexpr uint16_t kModes[] = {0, 1, 2, 3, 4, 5, 6, 0xFFFF};
+constexpr uint16_t kColonForms[] = {0, 1, 2};
+using Outcomes = Outcome[sizeof kModes / sizeof kModes[0]][sizeof kColonForms / sizeof kColonForms[0]];
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  // Exactly the bytes and a NUL on the heap: a read past the end is an ASan
-  // report, not a quiet look at spare capacity.
-  char* line = new char[size + 1];
-  memcpy(line, data, size);
-  line[size] = '\0';
-
+// line must be an exact-size heap block: a read past its NUL is then an ASan
+// report, not a quiet look at spare capacity.
+void CheckLine(const char* line, Outcomes& outcomes) {
   // Later starts stand for the scans that begin at a stop or one past it.
   const size_t length = strlen(line);
   for (uint16_t tokenClass : {0, 1, 2, 3})
     for (size_t start = 0; start <= length && start <= 8; ++start) CheckScan(line + start, tokenClass);
-  for (uint16_t mode : {0, 1, 2, 3, 4, 5, 6, 0xFFFF})
-    for (uint16_t colonForm : {0, 1, 2}) CheckParse(line, mode, colonForm);
+  for (size_t m = 0; m < sizeof kModes / sizeof kModes[0]; ++m)
+    for (size_t c = 0; c < sizeof kColonForms / sizeof kColonForms[0]; ++c)
+      outcomes[m][c] = CheckParse(line, kModes[m], kColonForms[c]);
+}
 
+char* HeapLine(size_t padding, const uint8_t* data, size_t size) {
+  char* line = new char[padding + size + 1];
+  memset(line, ' ', padding);
+  memcpy(line + padding, data, size);
+  line[padding + size] = '\0';
+  return line;
+}
+
+}  // namespace
+
+// Each input is checked as it is and behind 2100 blanks, which the scans
+// skip as leading blanks: the same tokens then lie past the 2047th byte, and
+// every form but Error/Warning (whose test looks at the first byte) must
+// come to the same outcome.
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static Outcomes plain, padded;
+  char* line = HeapLine(0, data, size);
+  CheckLine(line, plain);
   delete[] line;
+  line = HeapLine(2100, data, size);
+  CheckLine(line, padded);
+  delete[] line;
+  for (size_t m = 0; m < sizeof kModes / sizeof kModes[0]; ++m)
+    for (size_t c = 0; c < sizeof kColonForms / sizeof kColonForms[0]; ++c)
+      if (kModes[m] != 3 && kModes[m] != 4) Require(plain[m][c] == padded[m][c]);
   return 0;
 }

@@ -302,7 +302,7 @@ void ServiceRunner::Macro() {
   if (text == "$M06F") return SaveChanged();
   if (text == "$M11J") return ClearMarks();
   if (text == "$M15J") return TagJump();
-  if (text.size() == 9 && text.compare(0, 6, "$M16F!") == 0 && text[8] == '.') return SelectByLetter(text[6]);
+  if (text.size() == 8 && text.compare(0, 6, "$M16F!") == 0 && text[7] == '.') return SelectByLetter(text[6]);
   Note("unknown command: nothing done");
 }
 

@@ -241,18 +241,20 @@ std::optional<Scenario> ParseScenario(const std::string& text, std::string& erro
   }
 }
 
-std::string ExpandPlaceholders(const std::string& text, const std::string& tmp, const std::string& here) {
+std::string ExpandPlaceholders(const std::string& text, const Placeholders& places) {
+  const std::pair<std::string, const std::string*> names[] = {
+      {"{tmp}", &places.tmp}, {"{here}", &places.here}, {"{bin}", &places.bin}};
   std::string out;
   for (std::size_t at = 0; at < text.size();) {
-    if (text.compare(at, 5, "{tmp}") == 0) {
-      out += tmp;
-      at += 5;
-    } else if (text.compare(at, 6, "{here}") == 0) {
-      out += here;
-      at += 6;
-    } else {
-      out += text[at++];
+    bool replaced = false;
+    for (const auto& [name, value] : names) {
+      if (text.compare(at, name.size(), name) != 0) continue;
+      out += *value;
+      at += name.size();
+      replaced = true;
+      break;
     }
+    if (!replaced) out += text[at++];
   }
   return out;
 }

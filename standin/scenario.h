@@ -61,7 +61,14 @@ struct Scenario {
 // result is nothing.
 std::optional<Scenario> ParseScenario(const std::string& text, std::string& error);
 
-// "{tmp}" and "{here}" replaced by tmp and here.
-std::string ExpandPlaceholders(const std::string& text, const std::string& tmp, const std::string& here);
+// What the placeholders of a scenario stand for in one run.
+struct Placeholders {
+  std::string tmp;   // {tmp}: the run's own temporary directory
+  std::string here;  // {here}: the scenario file's directory
+  std::string bin;   // {bin}: the directory the program is in
+};
+
+// Every "{tmp}", "{here}" and "{bin}" in text replaced.
+std::string ExpandPlaceholders(const std::string& text, const Placeholders& places);
 
 }  // namespace standin

@@ -40,8 +40,8 @@ class TempDir {
 };
 
 struct Expander {
-  std::string tmp, here;
-  std::string operator()(const std::string& text) const { return ExpandPlaceholders(text, tmp, here); }
+  Placeholders places;
+  std::string operator()(const std::string& text) const { return ExpandPlaceholders(text, places); }
   std::vector<std::string> operator()(const std::vector<std::string>& texts) const {
     std::vector<std::string> out;
     for (const std::string& text : texts) out.push_back((*this)(text));
@@ -150,7 +150,7 @@ bool RunScenario(const Scenario& scenario, const RunSettings& settings, std::vec
     return false;
   }
   if (settings.keep_temp) temp.Keep();
-  Expander expand{temp.path(), settings.scenario_dir};
+  Expander expand{{temp.path(), settings.scenario_dir, fs::path(settings.korvo).parent_path().string()}};
 
   ScriptedFace face;
   Model model(face);
@@ -197,9 +197,11 @@ bool RunScenario(const Scenario& scenario, const RunSettings& settings, std::vec
   lines.push_back("== exit");
   lines.push_back(DescribeWaitStatus(result.wait_status));
 
+  // The run's own directory first: it is the most specific of the three.
   for (std::string& line : lines) {
-    line = ReplaceAll(line, temp.path(), "{tmp}");
-    line = ReplaceAll(line, settings.scenario_dir, "{here}");
+    line = ReplaceAll(line, expand.places.tmp, "{tmp}");
+    line = ReplaceAll(line, expand.places.here, "{here}");
+    line = ReplaceAll(line, expand.places.bin, "{bin}");
   }
   transcript = std::move(lines);
   return true;

@@ -178,8 +178,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, ScenarioFaults, testing::Values(
     BadScenario{"args \"open\n", "line 1: a quote that is never closed"},
     BadScenario{"type \xE2\x82\xAC\n", "line 1: text that code page 932 cannot hold: \xE2\x82\xAC"}));
 
-TEST(Scenario, expands_tmp_and_here_placeholders) {
-  EXPECT_EQ(standin::ExpandPlaceholders("{tmp}/a:{here}/b:{other}", "/t", "/h"), "/t/a:/h/b:{other}");
+TEST(Scenario, expands_the_placeholders_and_leaves_other_braces) {
+  EXPECT_EQ(standin::ExpandPlaceholders("{tmp}/a:{here}/b:{bin}:{other}{tmp", {"/t", "/h", "/b"}),
+            "/t/a:/h/b:/b:{other}{tmp");
 }
 
 }  // namespace

@@ -66,13 +66,11 @@ std::string RestAsText(const std::string& rest) {
 
 long ParseNumber(const std::string& text) {
   if (text.size() == 3 && text[0] == '\'' && text[2] == '\'') return static_cast<unsigned char>(text[1]);
+  bool hex_suffix = text.size() > 1 && (text.back() == 'h' || text.back() == 'H');
+  std::string digits = hex_suffix ? text.substr(0, text.size() - 1) : text;
   char* end = nullptr;
-  long value;
-  if (text.size() > 2 && (text.back() == 'h' || text.back() == 'H'))
-    value = std::strtol(text.substr(0, text.size() - 1).c_str(), &end, 16);
-  else
-    value = std::strtol(text.c_str(), &end, 0);
-  if (text.empty() || !end || *end != '\0') Fail("not a number: " + text);
+  long value = std::strtol(digits.c_str(), &end, hex_suffix ? 16 : 0);
+  if (digits.empty() || *end != '\0') Fail("not a number: " + text);
   return value;
 }
 

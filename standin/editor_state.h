@@ -21,6 +21,7 @@ struct OpenFile {
   std::set<int> marks;             // marked line numbers, from 1
   int cursor = 1;                  // cursor line, from 1; lines + 1 is the end
   bool changed = false;            // "$M06F" writes it back when set
+  bool prepared = false;           // "$M11J": set up for marking, margin shown
   bool crlf = false;               // written back with CR LF line ends
 
   int line_count() const { return static_cast<int>(lines.size()); }

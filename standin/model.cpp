@@ -176,6 +176,7 @@ std::vector<std::string> Model::StateLines() const {
                        " lines=" + std::to_string(file.lines.size()) + " cursor=" + std::to_string(file.cursor) +
                        " marks=" + MarkList(file.marks);
     if (file.changed) line += " changed";
+    if (file.prepared) line += " prepared";
     lines.push_back(line);
   }
   lines.push_back("current: " + (state_.current_file() ? SlotLabel(state_.current) : std::string("none")));

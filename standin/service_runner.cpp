@@ -300,7 +300,7 @@ void ServiceRunner::Macro() {
   std::string text = TextAtEsDx();
   if (text == "$M04F") return CloseCurrent();
   if (text == "$M06F") return SaveChanged();
-  if (text == "$M11J") return ClearMarks();
+  if (text == "$M11J") return PrepareForMarking();
   if (text == "$M15J") return TagJump();
   if (text.size() == 8 && text.compare(0, 6, "$M16F!") == 0 && text[7] == '.') return SelectByLetter(text[6]);
   Note("unknown command: nothing done");
@@ -331,11 +331,13 @@ void ServiceRunner::SaveChanged() {
   if (saved == 0) Note("nothing to save");
 }
 
-void ServiceRunner::ClearMarks() {
+// The program sends it after every open of a file it is about to mark in,
+// also a second time for the same file within one pass, so it must keep
+// the marks made so far: it only shows the mark margin.
+void ServiceRunner::PrepareForMarking() {
   OpenFile* file = Current();
-  if (!file) return Note("no current file");
-  if (!file->marks.empty()) Note("marks of " + Shown(file->name) + " cleared");
-  file->marks.clear();
+  if (!file) return Note("no current file: nothing prepared");
+  file->prepared = true;
 }
 
 void ServiceRunner::TagJump() {

@@ -39,7 +39,7 @@ class ServiceRunner {
   // Command strings of YMSVC_Macro.
   void CloseCurrent();
   void SaveChanged();
-  void ClearMarks();
+  void PrepareForMarking();
   void TagJump();
   void SelectByLetter(char letter);
 

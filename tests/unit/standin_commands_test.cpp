@@ -55,13 +55,14 @@ TEST_F(StandinCommands, select_slot_reaches_letter_W_as_slot_31) {
   EXPECT_EQ(state().current, 31);
 }
 
-TEST_F(StandinCommands, prepare_clears_the_marks_of_the_current_file_only) {
+TEST_F(StandinCommands, prepare_sets_up_the_current_file_for_marking_and_keeps_its_marks) {
   editor.model.file(0).marks = {1, 2};
-  editor.model.file(1).marks = {3};
   editor.model.SetCurrent(0);
   YMSVC_Macro("$M11J");
-  EXPECT_TRUE(state().files[0].marks.empty());
-  EXPECT_EQ(state().files[1].marks, (std::set<int>{3}));
+  YMSVC_Macro("$M11J");
+  EXPECT_TRUE(state().files[0].prepared);
+  EXPECT_EQ(state().files[0].marks, (std::set<int>{1, 2})) << "sent again within one pass, it loses nothing";
+  EXPECT_FALSE(state().files[1].prepared);
 }
 
 TEST_F(StandinCommands, save_writes_changed_disk_files_back_and_clears_their_flag) {

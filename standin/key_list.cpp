@@ -24,14 +24,14 @@ std::string KeyName(const std::string& code) {
   return code;
 }
 
-std::optional<int> MatchKey(const std::string& spec, const std::vector<std::string>& codes) {
-  if (spec.size() > 1 && spec[0] == '#' && spec.find_first_not_of("0123456789", 1) == std::string::npos) {
-    std::size_t number = std::stoul(spec.substr(1));
+std::optional<int> MatchKey(const std::string& key, const std::vector<std::string>& codes) {
+  if (key.size() > 1 && key[0] == '#' && key.find_first_not_of("0123456789", 1) == std::string::npos) {
+    std::size_t number = std::stoul(key.substr(1));
     if (number >= 1 && number <= codes.size()) return static_cast<int>(number - 1);
     return std::nullopt;
   }
   for (std::size_t i = 0; i < codes.size(); ++i)
-    if (spec == codes[i] || strcasecmp(spec.c_str(), KeyName(codes[i]).c_str()) == 0)
+    if (key == codes[i] || strcasecmp(key.c_str(), KeyName(codes[i]).c_str()) == 0)
       return static_cast<int>(i);
   return std::nullopt;
 }

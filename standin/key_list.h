@@ -18,8 +18,8 @@ std::vector<std::string> SplitKeyList(const std::string& list);
 // A code's readable name: "^N", "ESC", "Enter", "F5", "Shift-F5"; an unknown
 // code is named by itself.
 std::string KeyName(const std::string& code);
-// The 0-based index in codes of the key that spec names: a code itself, a
-// name as KeyName gives it (any case), or "#n" for the n-th code (from 1).
-std::optional<int> MatchKey(const std::string& spec, const std::vector<std::string>& codes);
+// The 0-based index in codes of the key named by key: a code itself, a name
+// as KeyName gives it (in any case), or "#n" for the n-th code (from 1).
+std::optional<int> MatchKey(const std::string& key, const std::vector<std::string>& codes);
 
 }  // namespace standin

@@ -81,26 +81,26 @@ struct Exec {
   }
 };
 
-Exec BuildExec(const ChildSpec& spec, int child_fd) {
+Exec BuildExec(const ChildLaunch& launch, int child_fd) {
   Exec exec;
-  exec.argv_text.push_back(spec.program);
-  exec.argv_text.insert(exec.argv_text.end(), spec.args.begin(), spec.args.end());
-  exec.envp_text = spec.environment;
-  if (!spec.unset_fd_variable) {
-    if (spec.fd_variable) exec.envp_text.push_back("YMSVC_FD=" + *spec.fd_variable);
+  exec.argv_text.push_back(launch.program);
+  exec.argv_text.insert(exec.argv_text.end(), launch.args.begin(), launch.args.end());
+  exec.envp_text = launch.environment;
+  if (!launch.unset_fd_variable) {
+    if (launch.fd_variable) exec.envp_text.push_back("YMSVC_FD=" + *launch.fd_variable);
     else if (child_fd >= 0) exec.envp_text.push_back("YMSVC_FD=" + std::to_string(child_fd));
   }
   exec.Finish();
   return exec;
 }
 
-[[noreturn]] void StartChild(const ChildSpec& spec, Exec& exec, int child_fd) {
-  if (spec.stdout_fd >= 0) dup2(spec.stdout_fd, STDOUT_FILENO);
-  if (spec.stderr_fd >= 0) dup2(spec.stderr_fd, STDERR_FILENO);
+[[noreturn]] void StartChild(const ChildLaunch& launch, Exec& exec, int child_fd) {
+  if (launch.stdout_fd >= 0) dup2(launch.stdout_fd, STDOUT_FILENO);
+  if (launch.stderr_fd >= 0) dup2(launch.stderr_fd, STDERR_FILENO);
   // The child's end must survive exec; every other descriptor of ours is
   // close-on-exec already.
   if (child_fd >= 0) fcntl(child_fd, F_SETFD, 0);
-  if (!spec.directory.empty() && chdir(spec.directory.c_str()) != 0) _exit(126);
+  if (!launch.directory.empty() && chdir(launch.directory.c_str()) != 0) _exit(126);
   execve(exec.argv[0], exec.argv.data(), exec.envp.data());
   const char message[] = "yumo-standin: cannot start the program\n";
   [[maybe_unused]] ssize_t ignored = write(STDERR_FILENO, message, sizeof message - 1);
@@ -245,17 +245,17 @@ void LinkServer::Serve(int fd, ServeResult& result) {
   }
 }
 
-ServeResult LinkServer::Run(const ChildSpec& spec) {
+ServeResult LinkServer::Run(const ChildLaunch& launch) {
   ServeResult result;
   LinkEnds ends;
-  if (!MakeLink(spec.link, ends)) {
+  if (!MakeLink(launch.link, ends)) {
     result.events.push_back(std::string("cannot make the link: ") + std::strerror(errno));
     result.wait_status = 127 << 8;
     return result;
   }
-  Exec exec = BuildExec(spec, ends.child);
+  Exec exec = BuildExec(launch, ends.child);
   pid_t child = fork();
-  if (child == 0) StartChild(spec, exec, ends.child);
+  if (child == 0) StartChild(launch, exec, ends.child);
   if (ends.child >= 0) close(ends.child);
   if (child < 0) {
     result.events.push_back(std::string("cannot start the program: ") + std::strerror(errno));
@@ -263,12 +263,12 @@ ServeResult LinkServer::Run(const ChildSpec& spec) {
     result.wait_status = 127 << 8;
     return result;
   }
-  if (spec.link == LinkKind::kSocket) {
-    SetTimeouts(ends.server, spec.timeout_seconds);
+  if (launch.link == LinkKind::kSocket) {
+    SetTimeouts(ends.server, launch.timeout_seconds);
     Serve(ends.server, result);
   }
   if (ends.server >= 0) close(ends.server);
-  result.wait_status = WaitForChild(child, spec.timeout_seconds, result.timed_out);
+  result.wait_status = WaitForChild(child, launch.timeout_seconds, result.timed_out);
   if (result.timed_out) result.events.push_back("the program did not end in time and was killed");
   return result;
 }

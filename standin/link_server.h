@@ -43,7 +43,7 @@ struct FaultPlan {
   std::optional<Service> service;  // the first request of this service
 };
 
-struct ChildSpec {
+struct ChildLaunch {
   std::string program;
   std::vector<std::string> args;         // after the program's own name
   std::vector<std::string> environment;  // NAME=value, YMSVC_FD excepted
@@ -74,7 +74,7 @@ class LinkServer {
   void InjectFault(const FaultPlan& plan) { faults_.push_back(plan); }
   // Starts the child and serves it until it has exited. Failing to start it
   // gives exit status 127 with an event saying why.
-  ServeResult Run(const ChildSpec& spec);
+  ServeResult Run(const ChildLaunch& launch);
 
  private:
   std::optional<Fault> TakeFault(int number, const hostlink::Request& request);

@@ -122,9 +122,9 @@ LinkKind ParseLink(const std::string& word) {
   Fail("no such link: " + word);
 }
 
-OpenSpec ParseOpen(const std::vector<std::string>& words) {
+OpenFileSetup ParseOpen(const std::vector<std::string>& words) {
   if (words.size() < 2) Fail(words[0] + " needs a file name");
-  OpenSpec open;
+  OpenFileSetup open;
   open.name = Cp932(words[1]);
   open.memory = words[0] == "buffer";
   for (std::size_t i = 2; i < words.size(); ++i) {

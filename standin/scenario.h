@@ -20,13 +20,13 @@ struct EnvChange {
   std::string value;  // kSet only
 };
 
-struct DiskFileSpec {
+struct DiskFileSetup {
   std::string path;
   std::vector<std::string> lines;
   bool crlf = false;
 };
 
-struct OpenSpec {
+struct OpenFileSetup {
   std::string name;
   bool memory = false;  // a buffer: its lines, no disk
   std::vector<std::string> lines;
@@ -48,8 +48,8 @@ struct Scenario {
   std::string directory = "{tmp}";
   LinkKind link = LinkKind::kSocket;
   int timeout_seconds = 20;
-  std::vector<DiskFileSpec> disk_files;
-  std::vector<OpenSpec> opens;
+  std::vector<DiskFileSetup> disk_files;
+  std::vector<OpenFileSetup> opens;
   std::vector<PromptStep> prompts;
   std::vector<std::string> keys;
   std::vector<std::string> words;

@@ -50,7 +50,7 @@ struct Expander {
 };
 
 bool WriteDiskFiles(const Scenario& scenario, const Expander& expand, std::string& error) {
-  for (const DiskFileSpec& file : scenario.disk_files) {
+  for (const DiskFileSetup& file : scenario.disk_files) {
     fs::path path = expand(file.path);
     std::error_code ignored;
     if (path.has_parent_path()) fs::create_directories(path.parent_path(), ignored);
@@ -64,7 +64,7 @@ bool WriteDiskFiles(const Scenario& scenario, const Expander& expand, std::strin
 
 bool OpenFiles(const Scenario& scenario, const Expander& expand, Model& model, std::string& error) {
   int current = -1;
-  for (const OpenSpec& open : scenario.opens) {
+  for (const OpenFileSetup& open : scenario.opens) {
     std::string name = expand(open.name);
     int slot = open.memory ? model.OpenMemoryFile(name, expand(open.lines)) : model.OpenDiskFile(name);
     if (slot < 0) {
@@ -83,7 +83,7 @@ bool OpenFiles(const Scenario& scenario, const Expander& expand, Model& model, s
 
 // The program's environment: PATH from ours and LC_ALL=C.UTF-8, so that a
 // transcript never depends on who runs it, then the scenario's changes.
-void BuildEnvironment(const Scenario& scenario, const Expander& expand, ChildSpec& spec) {
+void BuildEnvironment(const Scenario& scenario, const Expander& expand, ChildLaunch& launch) {
   std::vector<std::pair<std::string, std::string>> env;
   auto set = [&](const std::string& name, const std::string& value) {
     for (auto& entry : env)
@@ -104,11 +104,11 @@ void BuildEnvironment(const Scenario& scenario, const Expander& expand, ChildSpe
     }
   }
   for (const auto& [name, value] : env) {
-    if (name == "YMSVC_FD") spec.fd_variable = value;
-    else spec.environment.push_back(name + "=" + value);
+    if (name == "YMSVC_FD") launch.fd_variable = value;
+    else launch.environment.push_back(name + "=" + value);
   }
   for (const EnvChange& change : scenario.env)
-    if (change.name == "YMSVC_FD") spec.unset_fd_variable = change.kind == EnvChange::Kind::kUnset;
+    if (change.name == "YMSVC_FD") launch.unset_fd_variable = change.kind == EnvChange::Kind::kUnset;
 }
 
 std::string ReadAll(std::FILE* file) {
@@ -163,22 +163,22 @@ bool RunScenario(const Scenario& scenario, const RunSettings& settings, std::vec
 
   LinkServer server(model);
   for (const FaultPlan& plan : scenario.faults) server.InjectFault(plan);
-  ChildSpec spec;
-  spec.program = settings.korvo;
-  spec.args = expand(scenario.args);
-  spec.directory = expand(scenario.directory);
-  spec.link = scenario.link;
-  spec.timeout_seconds = scenario.timeout_seconds;
-  BuildEnvironment(scenario, expand, spec);
+  ChildLaunch launch;
+  launch.program = settings.korvo;
+  launch.args = expand(scenario.args);
+  launch.directory = expand(scenario.directory);
+  launch.link = scenario.link;
+  launch.timeout_seconds = scenario.timeout_seconds;
+  BuildEnvironment(scenario, expand, launch);
   std::FILE* out = std::tmpfile();
   std::FILE* err = std::tmpfile();
   if (!out || !err) {
     error = "cannot capture the program's output";
     return false;
   }
-  spec.stdout_fd = fileno(out);
-  spec.stderr_fd = fileno(err);
-  ServeResult result = server.Run(spec);
+  launch.stdout_fd = fileno(out);
+  launch.stderr_fd = fileno(err);
+  ServeResult result = server.Run(launch);
 
   std::vector<std::string> lines{"== requests"};
   for (const std::string& line : model.TranscriptLines()) lines.push_back(line);

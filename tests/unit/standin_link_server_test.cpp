@@ -21,12 +21,12 @@ const std::string kPresenceFrame =
 class LinkServerTest : public testing::Test {
  protected:
   standin::ServeResult RunShell(const std::string& script, int timeout = 10) {
-    standin::ChildSpec spec;
-    spec.program = "/bin/sh";
-    spec.args = {"-c", script};
-    spec.directory = dir.path();
-    spec.timeout_seconds = timeout;
-    return server.Run(spec);
+    standin::ChildLaunch launch;
+    launch.program = "/bin/sh";
+    launch.args = {"-c", script};
+    launch.directory = dir.path();
+    launch.timeout_seconds = timeout;
+    return server.Run(launch);
   }
   standin_test::ScratchDir dir;
   standin::ScriptedFace face;
@@ -57,10 +57,10 @@ TEST_F(LinkServerTest, closes_the_link_on_a_request_frame_that_breaks_the_contra
   };
   for (const Case& c : cases) {
     standin::LinkServer fresh(model);
-    standin::ChildSpec spec;
-    spec.program = "/bin/sh";
-    spec.args = {"-c", "printf '" + c.frame + "' >&$YMSVC_FD"};
-    standin::ServeResult result = fresh.Run(spec);
+    standin::ChildLaunch launch;
+    launch.program = "/bin/sh";
+    launch.args = {"-c", "printf '" + c.frame + "' >&$YMSVC_FD"};
+    standin::ServeResult result = fresh.Run(launch);
     EXPECT_EQ(result.events, (std::vector<std::string>{c.event})) << c.frame;
   }
   EXPECT_TRUE(model.log().empty()) << "no broken request reaches the editor";
@@ -82,15 +82,15 @@ TEST_F(LinkServerTest, kills_a_child_that_neither_asks_nor_ends_in_time) {
 }
 
 TEST_F(LinkServerTest, leaves_YMSVC_FD_out_or_sets_it_as_told) {
-  standin::ChildSpec spec;
-  spec.program = "/bin/sh";
-  spec.args = {"-c", "echo \"${YMSVC_FD-unset}\" > fd"};
-  spec.directory = dir.path();
-  spec.link = standin::LinkKind::kNone;
-  server.Run(spec);
+  standin::ChildLaunch launch;
+  launch.program = "/bin/sh";
+  launch.args = {"-c", "echo \"${YMSVC_FD-unset}\" > fd"};
+  launch.directory = dir.path();
+  launch.link = standin::LinkKind::kNone;
+  server.Run(launch);
   EXPECT_EQ(dir.Read("fd"), "unset\n");
-  spec.fd_variable = "abc";
-  server.Run(spec);
+  launch.fd_variable = "abc";
+  server.Run(launch);
   EXPECT_EQ(dir.Read("fd"), "abc\n");
 }
 

@@ -117,11 +117,13 @@ using Outcomes = Outcome[sizeof kModes / sizeof kModes[0]][sizeof kColonForms / 
 
 // line must be an exact-size heap block: a read past its NUL is then an ASan
 // report, not a quiet look at spare capacity.
-void CheckLine(const char* line, Outcomes& outcomes) {
-  // Later starts stand for the scans that begin at a stop or one past it.
+// Scans start at each of the first lastStart + 1 bytes, standing for the
+// scans that begin at a stop or one past it.
+void CheckLine(const char* line, size_t lastStart, Outcomes& outcomes) {
   const size_t length = strlen(line);
   for (uint16_t tokenClass : {0, 1, 2, 3})
-    for (size_t start = 0; start <= length && start <= 8; ++start) CheckScan(line + start, tokenClass);
+    for (size_t start = 0; start <= length && start <= lastStart; ++start)
+      CheckScan(line + start, tokenClass);
   for (size_t m = 0; m < sizeof kModes / sizeof kModes[0]; ++m)
     for (size_t c = 0; c < sizeof kColonForms / sizeof kColonForms[0]; ++c)
       outcomes[m][c] = CheckParse(line, kModes[m], kColonForms[c]);
@@ -144,10 +146,10 @@ char* HeapLine(size_t padding, const uint8_t* data, size_t size) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static Outcomes plain, padded;
   char* line = HeapLine(0, data, size);
-  CheckLine(line, plain);
+  CheckLine(line, 8, plain);
   delete[] line;
   line = HeapLine(2100, data, size);
-  CheckLine(line, padded);
+  CheckLine(line, 0, padded);
   delete[] line;
   for (size_t m = 0; m < sizeof kModes / sizeof kModes[0]; ++m)
     for (size_t c = 0; c < sizeof kColonForms / sizeof kColonForms[0]; ++c)

@@ -15,6 +15,7 @@
 #include "platform/host_interrupt.h"
 #include "platform/posix/in_process_editor.h"
 #include "platform/posix/link_frame.h"
+#include "platform/system.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ LinkState& State() {
 
 [[noreturn]] void BrokenLink(const std::string& why) {
   std::fprintf(stderr, "korvo: editor link broken: %s\n", why.c_str());
-  std::exit(1);
+  ExitProgram(1);
 }
 
 // The descriptor named by YMSVC_FD when it is a connected stream socket,

@@ -1,0 +1,190 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "editor_log.h"
+#include "marks/mark_results.h"
+#include "run/options.h"
+#include "standin/harness.h"
+
+namespace {
+
+using Forms = std::vector<std::string>;
+namespace fs = std::filesystem;
+
+class MarkResultsTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("korvo-marks-" + std::to_string(::getpid()) + "-" +
+                                        testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(dir_);
+    path_ = (dir_ / "_KORVO_.TMP").string();
+    Mode = ColonForm = KeepCurrent = PrepareFiles = 0;
+  }
+  void TearDown() override {
+    fs::remove_all(dir_);
+    KeepCurrent = PrepareFiles = 0;
+  }
+
+  void WriteResults(const std::string& bytes) { std::ofstream(path_, std::ios::binary) << bytes; }
+
+  uint16_t Mark() { return MarkResults(path_.c_str()); }
+
+  Forms Requests() const { return ShortForms(editor_.model.log()); }
+  Forms Only(const std::string& kind) const { return OnlyOf(editor_.model.log(), kind); }
+  const std::set<int>& MarksOf(int slot) { return editor_.model.file(slot).marks; }
+  std::string LastMessage() const { return editor_.model.state().messages.back().text; }
+
+  standin::Harness editor_;
+  fs::path dir_;
+  std::string path_;
+};
+
+TEST_F(MarkResultsTest, an_empty_result_file_marks_nothing_and_says_so) {
+  editor_.model.OpenMemoryFile("MAIN.C", {"x"});
+  WriteResults("");
+  EXPECT_EQ(Mark(), kMarkDone);
+  EXPECT_EQ(Requests(), (Forms{"FInfo Z", "FInfo 1", "Msg 0 マークできませんでした[]:(00000)"}));
+}
+
+TEST_F(MarkResultsTest, an_unreadable_result_file_gives_18_after_the_current_lookup) {
+  editor_.model.OpenMemoryFile("MAIN.C", {"x"});
+  EXPECT_EQ(Mark(), kResultFileUnreadable);
+  EXPECT_EQ(Requests().front(), "FInfo Z");
+  EXPECT_EQ(LastMessage(), ("タグファイルがオープンできません[" + path_ + "]").substr(0, 79));
+}
+
+TEST_F(MarkResultsTest, hits_in_a_file_not_yet_open_ask_the_editor_to_open_it_each_time) {
+  editor_.model.OpenMemoryFile("MAIN.C", {"x"});
+  editor_.model.AddMemoryDiskFile("sub.c", {"1", "2", "3", "4", "5"});
+  WriteResults("sub.c 2: two\nnot a hit\nsub.c 4: four\n");
+  EXPECT_EQ(Mark(), kMarkDone);
+  EXPECT_EQ(Only("FOpen"), (Forms{"FOpen 0 SUB.C", "FOpen 0 SUB.C"}));
+  EXPECT_EQ(Only("Macro"), (Forms{"Macro $M16F!2.", "Macro $M16F!2."}));
+  EXPECT_EQ(MarksOf(1), (std::set<int>{2, 4}));
+  EXPECT_EQ(Only("Msg"), (Forms{"Msg 1  Korvo 0.6c Now marking... [SUB.C       ]:(00002)",
+                                "Msg 1  Korvo 0.6c Now marking... [SUB.C       ]:(00004)",
+                                "Msg 1 Complete mark."}));
+  EXPECT_EQ(Only("Pause"), (Forms{"Pause 1", "Pause 1", "Pause 30"}));
+}
+
+TEST_F(MarkResultsTest, prepare_files_sends_m11j_after_every_open_that_gives_0) {
+  PrepareFiles = 1;
+  editor_.model.OpenMemoryFile("MAIN.C", {"x"});
+  editor_.model.AddMemoryDiskFile("SUB.C", {"1", "2", "3"});
+  WriteResults("SUB.C 1: a\nSUB.C 3: b\n");
+  EXPECT_EQ(Mark(), kMarkDone);
+  // The second open finds the file open already; answer 1 counts as opened.
+  EXPECT_EQ(Only("Macro"), (Forms{"Macro $M11J", "Macro $M16F!2.", "Macro $M11J", "Macro $M16F!2."}));
+  EXPECT_EQ(MarksOf(1), (std::set<int>{1, 3}));
+}
+
+TEST_F(MarkResultsTest, keep_current_marks_the_current_file_without_opening_it) {
+  KeepCurrent = PrepareFiles = 1;
+  editor_.model.OpenMemoryFile("OTHER.C", {"x"});
+  editor_.model.OpenMemoryFile("C:\\SRC\\MAIN.C", {"1", "2", "3", "4"});
+  WriteResults("MAIN.C 1: a\nMAIN.C 2: b\nMAIN.C 4: c\n");
+  EXPECT_EQ(Mark(), kMarkDone);
+  EXPECT_EQ(Only("Macro"), (Forms{"Macro $M11J"}));
+  EXPECT_TRUE(Only("FOpen").empty());
+  EXPECT_EQ(MarksOf(1), (std::set<int>{1, 2, 4}));
+}
+
+TEST_F(MarkResultsTest, keep_current_selects_the_current_file_again_after_a_hit_elsewhere) {
+  KeepCurrent = 1;
+  editor_.model.OpenMemoryFile("OTHER.C", {"1", "2"});
+  editor_.model.OpenMemoryFile("MAIN.C", {"1", "2", "3"});
+  WriteResults("MAIN.C 1: a\nOTHER.C 2: b\nMAIN.C 3: c\n");
+  EXPECT_EQ(Mark(), kMarkDone);
+  EXPECT_EQ(MarksOf(1), (std::set<int>{1, 3}));
+  EXPECT_EQ(MarksOf(0), (std::set<int>{2}));
+  EXPECT_EQ(Only("Macro"), (Forms{"Macro $M16F!1.", "Macro $M16F!2."}));
+}
+
+TEST_F(MarkResultsTest, more_than_32_open_files_stop_the_pass_before_the_first_mark) {
+  for (int i = 0; i < 33; ++i) editor_.model.OpenMemoryFile("F" + std::to_string(i) + ".C", {"x"});
+  WriteResults("F1.C 1: a\n");
+  EXPECT_EQ(Mark(), kTooManyFiles);
+  EXPECT_EQ(LastMessage(), "これ以上のファイルオープンはできません");
+  EXPECT_TRUE(Only("Mark").empty());
+}
+
+TEST_F(MarkResultsTest, exactly_32_open_files_are_accepted) {
+  for (int i = 0; i < 32; ++i) editor_.model.OpenMemoryFile("F" + std::to_string(i) + ".C", {"x"});
+  WriteResults("F1.C 1: a\n");
+  EXPECT_EQ(Mark(), kMarkDone);
+  EXPECT_EQ(MarksOf(1), (std::set<int>{1}));
+}
+
+TEST_F(MarkResultsTest, a_refused_open_ends_the_pass_with_0_when_the_file_is_open_anyway) {
+  editor_.model.OpenMemoryFile("SUB.C", {"1", "2"});
+  editor_.model.ForceAnswers(standin::Service::kFOpen, {-1});
+  WriteResults("SUB.C 2: a\nSUB.C 1: b\n");
+  EXPECT_EQ(Mark(), kMarkDone);
+  EXPECT_EQ(LastMessage(), "マークできませんでした[SUB.C]:(00002)");
+  EXPECT_TRUE(MarksOf(0).empty());
+}
+
+TEST_F(MarkResultsTest, a_refused_open_of_a_file_not_open_gives_19) {
+  editor_.model.OpenMemoryFile("MAIN.C", {"x"});
+  WriteResults("NOWHERE.C 2: a\n");
+  EXPECT_EQ(Mark(), kHitFileNotFound);
+  EXPECT_EQ(LastMessage(), "タグ中のファイル管理番号が見つかりません[NOWHERE.C]");
+}
+
+TEST_F(MarkResultsTest, answer_2_looks_the_file_up_without_m04f) {
+  editor_.model.OpenMemoryFile("SUB.C", {"1", "2"});
+  editor_.model.ForceAnswers(standin::Service::kFOpen, {2});
+  WriteResults("SUB.C 2: a\n");
+  EXPECT_EQ(Mark(), kMarkDone);
+  EXPECT_EQ(Only("Macro"), (Forms{"Macro $M16F!1."}));
+  EXPECT_EQ(MarksOf(0), (std::set<int>{2}));
+}
+
+TEST_F(MarkResultsTest, a_hit_on_a_last_line_without_lf_is_marked) {
+  editor_.model.OpenMemoryFile("SUB.C", {"1", "2", "3"});
+  WriteResults("SUB.C 1: a\r\nSUB.C 3: b");
+  EXPECT_EQ(Mark(), kMarkDone);
+  EXPECT_EQ(MarksOf(0), (std::set<int>{1, 3}));
+  EXPECT_EQ(LastMessage(), "Complete mark.");
+}
+
+TEST_F(MarkResultsTest, a_last_line_that_is_no_hit_leaves_its_name_in_the_message) {
+  editor_.model.OpenMemoryFile("SUB.C", {"1"});
+  WriteResults("SUB.C: no number");
+  EXPECT_EQ(Mark(), kMarkDone);
+  EXPECT_EQ(LastMessage(), "マークできませんでした[SUB.C]:(00000)");
+}
+
+TEST_F(MarkResultsTest, a_long_name_is_shown_whole_in_the_progress_line_within_79_bytes) {
+  std::string name = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789ABCDEFGHIJ.C";  // 48 characters
+  editor_.model.OpenMemoryFile(name, {"1"});
+  WriteResults(name + " 1: a\n");
+  EXPECT_EQ(Mark(), kMarkDone);
+  std::string progress = Only("Msg").front();
+  std::string whole = " Korvo 0.6c Now marking... [" + name + "]:(00001)";
+  ASSERT_GT(whole.size(), 79u);
+  EXPECT_EQ(progress, "Msg 1 " + whole.substr(0, 79));
+}
+
+TEST_F(MarkResultsTest, only_the_first_piece_of_an_over_long_line_is_read) {
+  editor_.model.OpenMemoryFile("SUB.C", {"1", "2", "3", "4", "5", "6", "7", "8", "9"});
+  // The second piece of the long line would read as a hit on line 9.
+  std::string padding(1023 - 11, 'x');
+  WriteResults("SUB.C 1: a " + padding + "SUB.C 9: looks like a hit\nSUB.C 3: b\n");
+  EXPECT_EQ(Mark(), kMarkDone);
+  EXPECT_EQ(MarksOf(0), (std::set<int>{1, 3}));
+}
+
+TEST_F(MarkResultsTest, a_line_that_starts_with_nul_is_no_hit_and_the_pass_goes_on) {
+  editor_.model.OpenMemoryFile("SUB.C", {"1", "2", "3"});
+  WriteResults(std::string("SUB.C 1: a\n\0SUB.C 2: b\nSUB.C 3: c\n", 34));
+  EXPECT_EQ(Mark(), kMarkDone);
+  EXPECT_EQ(MarksOf(0), (std::set<int>{1, 3}));
+}
+
+}  // namespace

@@ -1,0 +1,288 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "editor_log.h"
+#include "platform/posix/test_hooks.h"
+#include "program_exit.h"
+#include "run/options.h"
+#include "run/search_run.h"
+#include "standin/harness.h"
+
+namespace {
+
+using Forms = std::vector<std::string>;
+namespace fs = std::filesystem;
+
+// Commands are not run: each is recorded, and the tool's output that the
+// test queued is appended to the result file, as the shell's ">>" would.
+std::vector<std::string> commands;
+std::string tool_output;
+std::string result_path;
+
+void RecordCommand(const char* command) {
+  commands.push_back(command);
+  std::ofstream(result_path, std::ios::app) << tool_output;
+}
+
+class SearchRunTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("korvo-run-" + std::to_string(::getpid()));
+    fs::create_directories(dir_);
+    result_path = (dir_ / "_KORVO_.TMP").string();
+    tmp_entry_ = "TMP=" + dir_.string();
+    Environment({tmp_entry_});
+    commands.clear();
+    tool_output.clear();
+    SetCommandHook(RecordCommand);
+    MarkLines = DropOld = 1;
+    KeepCurrent = EachFile = PrepareFiles = TagJump = ColonForm = Mode = 0;
+  }
+  void TearDown() override {
+    SetCommandHook(nullptr);
+    SetProgramEnvironment(nullptr);
+    fs::remove_all(dir_);
+    MarkLines = DropOld = 1;
+    KeepCurrent = EachFile = PrepareFiles = TagJump = ColonForm = Mode = 0;
+  }
+
+  void Environment(std::vector<std::string> entries) {
+    entries_ = std::move(entries);
+    pointers_.clear();
+    for (const std::string& entry : entries_) pointers_.push_back(entry.c_str());
+    pointers_.push_back(nullptr);
+    SetProgramEnvironment(pointers_.data());
+  }
+
+  Forms Only(const std::string& kind) const { return OnlyOf(editor_.model.log(), kind); }
+
+  standin::Harness editor_;
+  ExitCatcher exit_catcher_;
+  fs::path dir_;
+  std::string tmp_entry_;
+  std::vector<std::string> entries_;
+  std::vector<const char*> pointers_;
+};
+
+TEST_F(SearchRunTest, search_mode_runs_one_command_with_the_typed_word_and_files) {
+  editor_.model.OpenMemoryFile("MAIN.C", {"int foo;"});
+  editor_.face.QueueText("foo");
+  editor_.face.QueueText("*.c");
+  tool_output = "MAIN.C 1: int foo;\n";
+  EXPECT_EQ(SearchRun(), 0);
+  EXPECT_EQ(commands, (Forms{"izgrep -t  foo *.c >> '" + result_path + "'"}));
+  EXPECT_EQ(editor_.model.file(0).marks, (std::set<int>{1}));
+  EXPECT_FALSE(fs::exists(result_path));
+  Forms sent = ShortForms(editor_.model.log());
+  ASSERT_GE(sent.size(), 4u);
+  EXPECT_EQ((Forms{sent.begin(), sent.begin() + 4}),
+            (Forms{"FInfo Z", "Msg 1 Changed file saving...", "Macro $M06F", "Screen 1"}));
+}
+
+struct ModeCase {
+  const char* options;
+  std::vector<std::string> open;  // slot names, the first current
+  std::vector<std::string> typed;
+  std::vector<std::string> expected;  // commands, with RESULT for the quoted result path
+};
+
+class CommandsByMode : public SearchRunTest, public testing::WithParamInterface<ModeCase> {};
+
+TEST_P(CommandsByMode, run_as_the_mode_and_each_file_say) {
+  for (const std::string& name : GetParam().open) editor_.model.OpenMemoryFile(name, {"x"});
+  if (!GetParam().open.empty()) editor_.model.SetCurrent(0);
+  for (const std::string& text : GetParam().typed) editor_.face.QueueText(text);
+  ParseOptions(GetParam().options);
+  SearchRun();
+  Forms expected;
+  for (std::string command : GetParam().expected)
+    expected.push_back(command.replace(command.find("RESULT"), 6, "'" + result_path + "'"));
+  EXPECT_EQ(commands, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CommandsByMode, testing::Values(
+    ModeCase{"", {"A.C"}, {"w", "*.h"}, {"izgrep -t  w *.h >> RESULT"}},
+    ModeCase{"o", {"A.C", "B.C", "C.C"}, {"w"},
+             {"izgrep -t  w 'A.C' >> RESULT", "izgrep -t  w 'B.C' >> RESULT", "izgrep -t  w 'C.C' >> RESULT"}},
+    ModeCase{"1", {"MAIN.C", "SUB.C"}, {}, {"cl -Zs   'MAIN.C' >> RESULT"}},
+    ModeCase{"2o", {"MAIN.C", "SUB.C"}, {},
+             {"qcl -Zs   'MAIN.C' >> RESULT", "qcl -Zs   'SUB.C' >> RESULT"}},
+    ModeCase{"3", {"A.C"}, {}, {"tcc -c   'A.C' >> RESULT"}},
+    ModeCase{"4", {"A.C"}, {}, {"bcc -c   'A.C' >> RESULT"}},
+    ModeCase{"5", {"A.C"}, {}, {"lcc -c   'A.C' >> RESULT"}},
+    // The result file is never a file to search, and with DropOld it is
+    // closed before the loop.
+    ModeCase{"od", {"A.C", "x/_KORVO_.TMP", "B.C"}, {"w"},
+             {"izgrep -t  w 'A.C' >> RESULT", "izgrep -t  w 'B.C' >> RESULT"}},
+    ModeCase{"o", {"A.C", "x/_KORVO_.TMP", "B.C"}, {"w"},
+             {"izgrep -t  w 'A.C' >> RESULT", "izgrep -t  w 'B.C' >> RESULT"}},
+    ModeCase{"1d", {"x/_KORVO_.TMP", "B.C"}, {}, {}},
+    ModeCase{"1", {"x/_KORVO_.TMP", "B.C"}, {}, {"cl -Zs   'B.C' >> RESULT"}}));
+
+TEST_F(SearchRunTest, names_from_the_editor_reach_the_shell_as_one_word) {
+  editor_.model.OpenMemoryFile("a;touch PWNED;.c", {"x"});
+  editor_.model.OpenMemoryFile("it's.c", {"x"});
+  editor_.face.QueueText("w");
+  EachFile = 1;
+  SearchRun();
+  EXPECT_EQ(commands, (Forms{"izgrep -t  w 'a;touch PWNED;.c' >> '" + result_path + "'",
+                             "izgrep -t  w 'it'\\''s.c' >> '" + result_path + "'"}));
+}
+
+TEST_F(SearchRunTest, a_word_offered_by_the_editor_is_quoted_and_a_typed_one_is_not) {
+  editor_.model.OpenMemoryFile("A.C", {"x"});
+  editor_.face.QueueText("");
+  editor_.face.QueueWord("$(reboot)");
+  editor_.face.QueueText("*.c");
+  SearchRun();
+  EXPECT_EQ(commands, (Forms{"izgrep -t  '$(reboot)' *.c >> '" + result_path + "'"}));
+}
+
+TEST_F(SearchRunTest, an_empty_file_prompt_searches_the_current_file_quoted) {
+  editor_.model.OpenMemoryFile("A.C", {"x"});
+  editor_.model.OpenMemoryFile("my file.c", {"x"});
+  editor_.face.QueueText("w");
+  editor_.face.QueueText("");
+  SearchRun();
+  EXPECT_EQ(commands, (Forms{"izgrep -t  w 'my file.c' >> '" + result_path + "'"}));
+}
+
+TEST_F(SearchRunTest, korvo_sets_the_search_prefix_and_is_ignored_by_compilers) {
+  Environment({tmp_entry_, "KORVO=grep -n"});
+  editor_.model.OpenMemoryFile("A.C", {"x"});
+  editor_.face.QueueText("w");
+  editor_.face.QueueText("*.c");
+  SearchRun();
+  Mode = 1;
+  SearchRun();
+  EXPECT_EQ(commands, (Forms{"grep -n w *.c >> '" + result_path + "'",
+                             "cl -Zs   'A.C' >> '" + result_path + "'"}));
+}
+
+TEST_F(SearchRunTest, an_over_long_korvo_runs_no_command_and_says_why) {
+  Environment({tmp_entry_, "KORVO=" + std::string(32, 'k')});
+  editor_.model.OpenMemoryFile("A.C", {"x"});
+  editor_.face.QueueText("w");
+  editor_.face.QueueText("*.c");
+  EXPECT_EQ(SearchRun(), 18);
+  EXPECT_TRUE(commands.empty());
+  EXPECT_EQ(Only("Msg 0").front(), "Msg 0 KORVO is longer than 31 characters");
+}
+
+TEST_F(SearchRunTest, a_command_too_long_for_its_buffer_is_refused_whole) {
+  editor_.model.OpenMemoryFile("A.C", {"x"});
+  editor_.face.QueueText(std::string(127, 'w'));
+  editor_.face.QueueText(std::string(63, 'f'));
+  Environment({"TMP=" + dir_.string() + "/" + std::string(20, 'd')});
+  fs::create_directories(dir_ / std::string(20, 'd'));
+  SearchRun();
+  EXPECT_TRUE(commands.empty());
+  EXPECT_EQ(Only("Msg 0").front(), "Msg 0 Command longer than 255 characters, not run");
+}
+
+struct TmpCase {
+  std::vector<std::string> environment;
+  std::string result_path;  // relative to the test's directory when not absolute
+};
+
+TEST_F(SearchRunTest, tmp_names_the_result_directory_with_or_without_its_separator) {
+  const TmpCase cases[] = {
+      {{"TMP=" + dir_.string()}, dir_.string() + "/_KORVO_.TMP"},
+      {{"TMP=" + dir_.string() + "/"}, dir_.string() + "/_KORVO_.TMP"},
+      {{"TMPDIR=/nowhere"}, "_KORVO_.TMP"},
+      {{"tmp=/nowhere"}, "_KORVO_.TMP"},
+      {{"TMP=" + dir_.string(), "TMP=/nowhere"}, dir_.string() + "/_KORVO_.TMP"},
+      {{"TMP="}, "/_KORVO_.TMP"},
+  };
+  fs::path cwd = fs::current_path();
+  fs::current_path(dir_);
+  for (const TmpCase& c : cases) {
+    commands.clear();
+    Environment(c.environment);
+    editor_.face.QueueText("w");
+    editor_.face.QueueText("f");
+    SearchRun();
+    std::string expected_tail = ">> '" + c.result_path + "'";
+    if (c.result_path == "/_KORVO_.TMP" && access("/", W_OK) != 0) {
+      EXPECT_TRUE(commands.empty());  // nothing may be created there
+      continue;
+    }
+    ASSERT_EQ(commands.size(), 1u) << c.environment.front();
+    EXPECT_EQ(commands[0].substr(commands[0].size() - expected_tail.size()), expected_tail);
+  }
+  fs::remove("/_KORVO_.TMP");
+  fs::current_path(cwd);
+}
+
+TEST_F(SearchRunTest, a_result_path_longer_than_63_ends_the_run_before_any_prompt) {
+  Environment({"TMP=/" + std::string(60, 'd')});
+  editor_.model.OpenMemoryFile("A.C", {"x"});
+  EXPECT_EQ(SearchRun(), 18);
+  EXPECT_TRUE(Only("SGetS").empty());
+  EXPECT_EQ(Only("Msg 0").size(), 1u);
+}
+
+TEST_F(SearchRunTest, a_result_file_planted_as_a_symbolic_link_is_never_followed) {
+  fs::path target = dir_ / "victim";
+  std::ofstream(target) << "keep\n";
+  fs::create_symlink(target, result_path);
+  DropOld = 0;
+  editor_.model.OpenMemoryFile("A.C", {"x"});
+  EXPECT_EQ(SearchRun(), 18);
+  EXPECT_TRUE(commands.empty());
+  EXPECT_TRUE(Only("SGetS").empty());
+  std::ifstream in(target);
+  std::string kept;
+  std::getline(in, kept);
+  EXPECT_EQ(kept, "keep");
+}
+
+TEST_F(SearchRunTest, no_command_leaves_no_result_file_and_the_pass_reports_18) {
+  editor_.model.OpenMemoryFile("x/_KORVO_.TMP", {});
+  Mode = 1;
+  DropOld = 0;
+  EXPECT_EQ(SearchRun(), 18);
+  EXPECT_TRUE(commands.empty());
+}
+
+TEST_F(SearchRunTest, mark_lines_off_still_opens_the_results_and_gives_0) {
+  editor_.model.OpenMemoryFile("A.C", {"x"});
+  editor_.face.QueueText("w");
+  editor_.face.QueueText("A.C");
+  tool_output = "A.C 1: x\n";
+  MarkLines = 0;
+  EXPECT_EQ(SearchRun(), 0);
+  EXPECT_EQ(Only("FOpen"), (Forms{"FOpen 2 " + result_path}));
+  EXPECT_TRUE(editor_.model.file(0).marks.empty());
+}
+
+TEST_F(SearchRunTest, keep_current_opens_no_result_file_and_walks_nothing) {
+  editor_.model.OpenMemoryFile("A.C", {"x", "y"});
+  editor_.face.QueueText("w");
+  editor_.face.QueueText("A.C");
+  tool_output = "A.C 2: y\n";
+  KeepCurrent = TagJump = 1;
+  EXPECT_EQ(SearchRun(), 0);
+  EXPECT_TRUE(Only("FOpen").empty());
+  EXPECT_TRUE(Only("Yumo").empty());
+  EXPECT_EQ(editor_.model.file(0).marks, (std::set<int>{2}));
+}
+
+TEST_F(SearchRunTest, a_cancel_at_either_prompt_ends_with_0_before_any_command) {
+  for (int cancelled_prompt : {0, 1}) {
+    commands.clear();
+    editor_.model.OpenMemoryFile("A.C", {"x"});
+    if (cancelled_prompt == 1) editor_.face.QueueText("w");
+    editor_.face.QueueCancel();
+    EXPECT_EQ(ExitStatusOf([] { SearchRun(); }), 0);
+    EXPECT_TRUE(commands.empty());
+  }
+}
+
+}  // namespace

@@ -196,6 +196,15 @@ class Parser {
         Fail("expected: disk PATH [crlf]");
       scenario_.disk_files.push_back({Cp932(words[1]), {}, words.size() == 3});
       content_ = &scenario_.disk_files.back().lines;
+    } else if (directive == "symlink") {
+      need(2);
+      scenario_.symlinks.push_back({Cp932(words[1]), Cp932(words[2])});
+    } else if (directive == "show") {
+      need(1);
+      scenario_.shown.push_back(Cp932(words[1]));
+    } else if (directive == "unprivileged") {
+      need(0);
+      scenario_.unprivileged = true;
     } else if (directive == "open" || directive == "buffer") {
       scenario_.opens.push_back(ParseOpen(words));
       if (directive == "buffer") content_ = &scenario_.opens.back().lines;

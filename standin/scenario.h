@@ -26,6 +26,12 @@ struct DiskFileSetup {
   bool crlf = false;
 };
 
+// A symbolic link planted before the run, after the disk files.
+struct SymlinkSetup {
+  std::string path;
+  std::string target;
+};
+
 struct OpenFileSetup {
   std::string name;
   bool memory = false;  // a buffer: its lines, no disk
@@ -49,12 +55,15 @@ struct Scenario {
   LinkKind link = LinkKind::kSocket;
   int timeout_seconds = 20;
   std::vector<DiskFileSetup> disk_files;
+  std::vector<SymlinkSetup> symlinks;
   std::vector<OpenFileSetup> opens;
   std::vector<PromptStep> prompts;
   std::vector<std::string> keys;
   std::vector<std::string> words;
   std::vector<Override> overrides;
   std::vector<FaultPlan> faults;
+  std::vector<std::string> shown;  // paths whose state the transcript shows after the run
+  bool unprivileged = false;       // the program must not run as root
 };
 
 // Parses text; on a fault, error names the line and what is wrong, and the

@@ -4,6 +4,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "standin/cp932.h"
@@ -62,6 +65,19 @@ bool WriteDiskFiles(const Scenario& scenario, const Expander& expand, std::strin
   return true;
 }
 
+bool PlantSymlinks(const Scenario& scenario, const Expander& expand, std::string& error) {
+  for (const SymlinkSetup& link : scenario.symlinks) {
+    fs::path path = expand(link.path);
+    std::error_code ignored;
+    if (path.has_parent_path()) fs::create_directories(path.parent_path(), ignored);
+    if (symlink(expand(link.target).c_str(), path.c_str()) != 0) {
+      error = "cannot make the link " + path.string();
+      return false;
+    }
+  }
+  return true;
+}
+
 bool OpenFiles(const Scenario& scenario, const Expander& expand, Model& model, std::string& error) {
   int current = -1;
   for (const OpenFileSetup& open : scenario.opens) {
@@ -111,6 +127,28 @@ void BuildEnvironment(const Scenario& scenario, const Expander& expand, ChildLau
     if (change.name == "YMSVC_FD") launch.unset_fd_variable = change.kind == EnvChange::Kind::kUnset;
 }
 
+// Root may write where no user may (the root directory, other users'
+// files), so a scenario about such places runs the program as nobody, in a
+// {tmp} given to that user. Run by anyone else, the program keeps the
+// driver's user, which is unprivileged already.
+bool RunUnprivileged(const TempDir& temp, ChildLaunch& launch, std::string& error) {
+  if (geteuid() != 0) return true;
+  const passwd* nobody = getpwnam("nobody");
+  const char* setpriv = nullptr;
+  for (const char* candidate : {"/usr/bin/setpriv", "/bin/setpriv"})
+    if (!setpriv && access(candidate, X_OK) == 0) setpriv = candidate;
+  if (!nobody || !setpriv || chown(temp.path().c_str(), nobody->pw_uid, nobody->pw_gid) != 0) {
+    error = "cannot run the program as the user nobody (it needs that user and setpriv)";
+    return false;
+  }
+  std::vector<std::string> args{"--reuid=" + std::to_string(nobody->pw_uid),
+                                "--regid=" + std::to_string(nobody->pw_gid), "--clear-groups", launch.program};
+  args.insert(args.end(), launch.args.begin(), launch.args.end());
+  launch.program = setpriv;
+  launch.args = std::move(args);
+  return true;
+}
+
 std::string ReadAll(std::FILE* file) {
   std::string bytes;
   std::rewind(file);
@@ -119,18 +157,43 @@ std::string ReadAll(std::FILE* file) {
   return bytes;
 }
 
-void AddOutput(std::vector<std::string>& transcript, const char* heading, const std::string& bytes) {
-  transcript.push_back(heading);
+// The lines of bytes after "| ", each shown by display; a last line
+// without a line feed ends in "(no newline at end)".
+void AddLines(std::vector<std::string>& transcript, const std::string& bytes,
+              std::string (*display)(const std::string&)) {
   std::size_t start = 0;
   while (start < bytes.size()) {
     std::size_t end = bytes.find('\n', start);
     if (end == std::string::npos) {
-      transcript.push_back("| " + BytesForDisplay(bytes.substr(start)) + " (no newline at end)");
+      transcript.push_back("| " + display(bytes.substr(start)) + " (no newline at end)");
       break;
     }
-    transcript.push_back("| " + BytesForDisplay(bytes.substr(start, end - start)));
+    transcript.push_back("| " + display(bytes.substr(start, end - start)));
     start = end + 1;
   }
+}
+
+void AddOutput(std::vector<std::string>& transcript, const char* heading, const std::string& bytes) {
+  transcript.push_back(heading);
+  AddLines(transcript, bytes, BytesForDisplay);
+}
+
+// What lies at path after the run: nothing, a link, a directory, or a
+// file and its lines as the editor would show them.
+void AddDiskState(std::vector<std::string>& transcript, const std::string& path) {
+  std::string shown = Cp932ForDisplay(path) + ": ";
+  struct stat info;
+  if (lstat(path.c_str(), &info) != 0) return transcript.push_back(shown + "absent");
+  if (S_ISLNK(info.st_mode)) {
+    std::error_code ignored;
+    return transcript.push_back(shown + "symbolic link to " + Cp932ForDisplay(fs::read_symlink(path, ignored)));
+  }
+  if (S_ISDIR(info.st_mode)) return transcript.push_back(shown + "directory");
+  if (!S_ISREG(info.st_mode)) return transcript.push_back(shown + "neither file, link nor directory");
+  std::ifstream in(path, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  transcript.push_back(shown + (bytes.empty() ? "empty file" : "file"));
+  AddLines(transcript, bytes, Cp932ForDisplay);
 }
 
 std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {
@@ -155,7 +218,9 @@ bool RunScenario(const Scenario& scenario, const RunSettings& settings, std::vec
   ScriptedFace face;
   Model model(face);
   model.SetDirectory(expand(scenario.directory));
-  if (!WriteDiskFiles(scenario, expand, error) || !OpenFiles(scenario, expand, model, error)) return false;
+  if (!WriteDiskFiles(scenario, expand, error) || !PlantSymlinks(scenario, expand, error) ||
+      !OpenFiles(scenario, expand, model, error))
+    return false;
   for (const PromptStep& step : scenario.prompts) step.cancel ? face.QueueCancel() : face.QueueText(expand(step.text));
   for (const std::string& key : scenario.keys) face.QueueKey(key);
   for (const std::string& word : scenario.words) face.QueueWord(expand(word));
@@ -170,6 +235,7 @@ bool RunScenario(const Scenario& scenario, const RunSettings& settings, std::vec
   launch.link = scenario.link;
   launch.timeout_seconds = scenario.timeout_seconds;
   BuildEnvironment(scenario, expand, launch);
+  if (scenario.unprivileged && !RunUnprivileged(temp, launch, error)) return false;
   std::FILE* out = std::tmpfile();
   std::FILE* err = std::tmpfile();
   if (!out || !err) {
@@ -186,6 +252,8 @@ bool RunScenario(const Scenario& scenario, const RunSettings& settings, std::vec
   lines.insert(lines.end(), result.events.begin(), result.events.end());
   lines.push_back("== editor");
   for (const std::string& line : model.StateLines()) lines.push_back(line);
+  if (!scenario.shown.empty()) lines.push_back("== disk");
+  for (const std::string& path : scenario.shown) AddDiskState(lines, expand(path));
   lines.push_back("== script");
   lines.push_back("left unused: " + std::to_string(face.prompts_left()) + " prompt answer(s), " +
                   std::to_string(face.keys_left()) + " key(s)");

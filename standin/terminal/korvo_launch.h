@@ -1,0 +1,40 @@
+// Starting Korvo from the view, as an editor starts its child: over the
+// link (standin/link_server.h), with one option string, the editor's own
+// environment and the terminal as its standard output and error, so that
+// the commands it runs write where the user looks. The call returns when
+// Korvo has ended; the model serves it meanwhile.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "standin/model.h"
+
+namespace standin::terminal {
+
+// Korvo has this long, between two requests, before the link gives up on
+// it: a compiler run on a large file may take minutes, never a day.
+constexpr int kKorvoTimeoutSeconds = 24 * 60 * 60;
+
+// The program to start: given (the --korvo option) if not empty, else the
+// environment variable YUMO_KORVO, else korvo beside this program, else
+// korvo on PATH.
+std::string ChooseKorvo(const std::string& given);
+
+// program as an absolute path, looked up on PATH when it holds no '/';
+// empty, with the reason in error, when it is not an executable file.
+std::string ResolveProgram(const std::string& program, std::string& error);
+
+// The child's environment: ours without YMSVC_FD (the link sets its own),
+// with Korvo's own directory at the end of PATH, so that the tools built
+// beside it (izgrep) are found when nothing earlier on PATH is.
+std::vector<std::string> ChildEnvironment(const std::string& korvo_path);
+
+struct KorvoOutcome {
+  bool started = false;
+  std::string summary;  // "exit 0", "killed by signal 11", or why it never ran
+};
+
+KorvoOutcome RunKorvo(Model& model, const std::string& program, const std::string& options, int terminal_fd);
+
+}  // namespace standin::terminal

@@ -1,0 +1,254 @@
+#include "standin/terminal/painter.h"
+
+#include <algorithm>
+#include <curses.h>
+
+#include "standin/terminal/display_line.h"
+#include "standin/terminal/key_table.h"
+#include "standin/terminal/line_editing.h"
+
+namespace standin::terminal {
+
+namespace {
+
+const char kSlotLetters[] = "123456789ABCDEFGHIJKLMNOPQRSTUVW";
+
+// The UTF-8 form of a code page 932 text, for the status and message lines.
+std::string Shown(const std::string& cp932) {
+  std::string text;
+  for (const Glyph& glyph : RenderCp932(cp932).glyphs) text += glyph.text;
+  return text;
+}
+
+int Digits(int number) {
+  int digits = 1;
+  for (; number >= 10; number /= 10) ++digits;
+  return digits;
+}
+
+// Draws the glyphs of line that fall into columns [left, left + width) at
+// row, x. A wide character cut by either edge shows as blanks.
+void DrawGlyphs(int row, int x, int width, const DisplayLine& line, int left, attr_t attributes) {
+  for (const Glyph& glyph : line.glyphs) {
+    int start = glyph.column - left, end = start + glyph.width;
+    if (end <= 0) continue;
+    if (start >= width) break;
+    if (start < 0 || end > width) {
+      wattrset(stdscr, attributes);
+      for (int column = std::max(start, 0); column < std::min(end, width); ++column)
+        mvwaddch(stdscr, row, x + column, ' ');
+      continue;
+    }
+    wattrset(stdscr, attributes | (glyph.escaped ? A_BOLD : A_NORMAL));
+    mvwaddstr(stdscr, row, x + start, glyph.text.c_str());
+  }
+  wattrset(stdscr, A_NORMAL);
+}
+
+// UTF-8 text drawn from x on, no further than width columns.
+void DrawUtf8(int row, int x, int width, const std::string& utf8, attr_t attributes) {
+  std::string fitting;
+  int used = 0;
+  for (std::size_t at = 0; at < utf8.size();) {
+    std::size_t length = 1;
+    while (at + length < utf8.size() && (static_cast<unsigned char>(utf8[at + length]) & 0xC0) == 0x80) ++length;
+    std::string piece = utf8.substr(at, length);
+    int piece_width = Utf8Width(piece);
+    if (used + piece_width > width) break;
+    fitting += piece;
+    used += piece_width;
+    at += length;
+  }
+  wattrset(stdscr, attributes);
+  mvwaddstr(stdscr, row, x, fitting.c_str());
+  wattrset(stdscr, A_NORMAL);
+}
+
+void FillRow(int row, int x, int width, attr_t attributes) {
+  wattrset(stdscr, attributes);
+  for (int column = 0; column < width; ++column) mvwaddch(stdscr, row, x + column, ' ');
+  wattrset(stdscr, A_NORMAL);
+}
+
+std::string SlotName(int slot) {
+  return slot >= 0 && slot < 32 ? std::string(1, kSlotLetters[slot]) : "#" + std::to_string(slot + 1);
+}
+
+std::size_t AllMarks(const EditorState& state) {
+  std::size_t marks = 0;
+  for (const OpenFile& file : state.files) marks += file.marks.size();
+  return marks;
+}
+
+const std::string& CursorLineText(const OpenFile& file) {
+  static const std::string kEndLine;
+  return file.cursor <= file.line_count() ? file.lines[static_cast<std::size_t>(file.cursor - 1)] : kEndLine;
+}
+
+}  // namespace
+
+int TextRows(int screen_rows) { return std::max(screen_rows - 2, 0); }
+
+int GutterWidth(int line_count) { return std::max(Digits(line_count + 1), 3) + 2; }
+
+void FollowCursor(ViewState& view, const OpenFile& file, int rows, int columns) {
+  rows = std::max(rows, 1);
+  columns = std::max(columns, 1);
+  bool other_file = file.name != view.shown_name;
+  bool moved_elsewhere = file.cursor != view.shown_cursor;
+  if (other_file || moved_elsewhere) {
+    view.column = 0;
+    view.goal_column = -1;
+  }
+  if (other_file) {
+    view.top = std::max(1, file.cursor - rows / 2);
+    view.left = 0;
+  } else if (file.cursor < view.top || file.cursor >= view.top + rows) {
+    bool next_to_screen = file.cursor == view.top - 1 || file.cursor == view.top + rows;
+    if (next_to_screen) view.top = file.cursor < view.top ? file.cursor : file.cursor - rows + 1;
+    else view.top = std::max(1, file.cursor - rows / 2);
+  }
+  view.shown_name = file.name;
+  view.shown_cursor = file.cursor;
+
+  const std::string& line = CursorLineText(file);
+  view.column = CharacterStart(line, view.column);
+  int column = ColumnOfByte(RenderCp932(line), view.column);
+  if (column < view.left) view.left = column;
+  if (column >= view.left + columns) view.left = column - columns + 1;
+}
+
+void Painter::PaintNow() { Paint(); }
+
+void Painter::PaintSoon() {
+  if (std::chrono::steady_clock::now() - last_ >= kFrameInterval) Paint();
+  else pending_ = true;
+}
+
+void Painter::Flush() {
+  if (pending_) Paint();
+}
+
+void Painter::Paint() {
+  if (!state_ || terminal_.handed_over()) {
+    pending_ = true;
+    return;
+  }
+  pending_ = false;
+  last_ = std::chrono::steady_clock::now();
+  int rows = terminal_.rows(), columns = terminal_.columns();
+  werase(stdscr);
+  int text_rows = TextRows(rows);
+  const OpenFile* file = state_->current_file();
+  if (view_.help) PaintHelp(text_rows, columns);
+  else if (file) PaintText(*file, text_rows, columns);
+  else DrawUtf8(0, 0, columns, "No file is open: " + KeyFor(Action::kOpenFile) + " opens one.", A_NORMAL);
+  if (rows >= 2) PaintStatus(rows - 2, columns);
+  PaintMessage(rows - 1, columns);
+  PlaceCursor(rows, columns);
+  wnoutrefresh(stdscr);
+  doupdate();
+}
+
+void Painter::PaintText(const OpenFile& file, int rows, int columns) {
+  int gutter = GutterWidth(file.line_count());
+  int text_columns = std::max(columns - gutter, 1);
+  FollowCursor(view_, file, rows, text_columns);
+  attr_t mark_attributes = terminal_.has_colors() ? COLOR_PAIR(kMarkColorPair) : A_REVERSE;
+  for (int row = 0; row < rows; ++row) {
+    int number = view_.top + row;
+    if (number > file.line_count()) {
+      DrawUtf8(row, gutter - 2, 1, "~", A_BOLD);
+      continue;
+    }
+    bool marked = file.marks.count(number) > 0;
+    std::string label = std::to_string(number);
+    DrawUtf8(row, gutter - 2 - static_cast<int>(label.size()), static_cast<int>(label.size()), label,
+             number == file.cursor ? A_REVERSE | A_BOLD : A_NORMAL);
+    if (marked) DrawUtf8(row, gutter - 2, 1, "*", A_BOLD);
+    attr_t attributes = marked ? mark_attributes : A_NORMAL;
+    if (marked) FillRow(row, gutter, text_columns, attributes);
+    DrawGlyphs(row, gutter, text_columns, RenderCp932(file.lines[static_cast<std::size_t>(number - 1)]),
+               view_.left, attributes);
+  }
+}
+
+void Painter::PaintHelp(int rows, int columns) {
+  HelpText help = Help();
+  auto widest = [](const std::vector<std::string>& lines) {
+    int width = 0;
+    for (const std::string& line : lines) width = std::max(width, Utf8Width(line));
+    return width;
+  };
+  int left_width = widest(help.editor) + 2;
+  bool side_by_side = left_width + widest(help.elsewhere) <= columns;
+  std::vector<std::string> first = help.editor;
+  if (!side_by_side) {
+    first.push_back("");
+    first.insert(first.end(), help.elsewhere.begin(), help.elsewhere.end());
+  }
+  for (int row = 0; row < rows && row < static_cast<int>(first.size()); ++row)
+    DrawUtf8(row, 0, columns, first[static_cast<std::size_t>(row)], row == 0 ? A_BOLD : A_NORMAL);
+  if (!side_by_side) return;
+  for (int row = 0; row + 2 < rows && row < static_cast<int>(help.elsewhere.size()); ++row)
+    DrawUtf8(row + 2, left_width, columns - left_width, help.elsewhere[static_cast<std::size_t>(row)], A_NORMAL);
+}
+
+void Painter::PaintStatus(int row, int columns) {
+  std::string left, right;
+  if (const OpenFile* file = state_->current_file()) {
+    left = " " + SlotName(state_->current) + ":" + Shown(file->name) + (file->changed ? " [changed]" : "");
+    int column = ColumnOfByte(RenderCp932(CursorLineText(*file)), view_.column) + 1;
+    right = "line " + std::to_string(file->cursor) + "/" + std::to_string(file->line_count()) + " col " +
+            std::to_string(column) + "  marks " + std::to_string(file->marks.size()) + " of " +
+            std::to_string(AllMarks(*state_)) + "  ";
+  }
+  right += "files " + std::to_string(state_->files.size()) + "  " + KeyFor(Action::kHelp) + " help  " +
+           KeyFor(Action::kRunKorvo) + " Korvo ";
+  FillRow(row, 0, columns, A_REVERSE);
+  int right_width = Utf8Width(right);
+  int left_width = std::min(Utf8Width(left), std::max(columns - right_width - 1, columns / 2));
+  DrawUtf8(row, 0, left_width, left, A_REVERSE);
+  int right_at = std::max(columns - right_width, left_width + 1);
+  if (right_at < columns) DrawUtf8(row, right_at, columns - right_at, right, A_REVERSE);
+}
+
+void Painter::PaintMessage(int row, int columns) {
+  if (!view_.prompt) {
+    DrawGlyphs(row, 0, columns, RenderCp932(view_.message), 0, view_.message_failure ? A_BOLD : A_NORMAL);
+    return;
+  }
+  const PromptLine& prompt = *view_.prompt;
+  DisplayLine shown_prompt = RenderCp932(prompt.prompt);
+  int prompt_width = std::min(shown_prompt.width, std::max(columns - 10, 0));
+  DrawGlyphs(row, 0, prompt_width, shown_prompt, 0, A_BOLD);
+  int field_width = std::max(std::min(prompt.width, columns - prompt_width - 1), 1);
+  DisplayLine field = RenderCp932(prompt.field.text());
+  int cursor = ColumnOfByte(field, prompt.field.cursor());
+  int field_left = std::max(0, cursor - field_width + 1);
+  DrawGlyphs(row, prompt_width, field_width, field, field_left, prompt.fresh ? A_REVERSE : A_UNDERLINE);
+}
+
+void Painter::PlaceCursor(int rows, int columns) {
+  if (view_.prompt) {
+    const PromptLine& prompt = *view_.prompt;
+    int prompt_width = std::min(RenderCp932(prompt.prompt).width, std::max(columns - 10, 0));
+    int field_width = std::max(std::min(prompt.width, columns - prompt_width - 1), 1);
+    int cursor = ColumnOfByte(RenderCp932(prompt.field.text()), prompt.field.cursor());
+    int field_left = std::max(0, cursor - field_width + 1);
+    curs_set(1);
+    wmove(stdscr, rows - 1, std::min(prompt_width + cursor - field_left, columns - 1));
+    return;
+  }
+  const OpenFile* file = state_->current_file();
+  if (view_.help || !file || TextRows(rows) == 0) {
+    curs_set(0);
+    return;
+  }
+  int gutter = GutterWidth(file->line_count());
+  int column = ColumnOfByte(RenderCp932(CursorLineText(*file)), view_.column) - view_.left;
+  curs_set(1);
+  wmove(stdscr, file->cursor - view_.top, std::min(gutter + column, columns - 1));
+}
+
+}  // namespace standin::terminal

@@ -1,0 +1,59 @@
+// Draws the whole screen from the editor's state and the view's: the
+// current file with line numbers (a '*' after the number and a highlight
+// for a marked line, the cursor line's number inverted), the status line,
+// and the message line or prompt. Each screen is drawn into the curses
+// window and sent in one refresh, so it never flickers.
+//
+// Korvo can change the state thousands of times a second (a marking pass
+// makes a dozen requests a hit); PaintSoon draws at most once a frame and
+// leaves the rest to the next call or to Flush, and Defer only notes that
+// the screen is behind.
+#pragma once
+
+#include <chrono>
+
+#include "standin/editor_state.h"
+#include "standin/terminal/terminal.h"
+#include "standin/terminal/view_state.h"
+
+namespace standin::terminal {
+
+constexpr std::chrono::milliseconds kFrameInterval{40};
+
+// Rows of the screen that show text: all but the status and message lines.
+int TextRows(int screen_rows);
+
+// Moves the view so that the cursor of file (the current one) is on
+// screen, columns counted after the line numbers. A file the last screen
+// did not show, or a cursor that moved further than a line from outside
+// the screen, is shown with the cursor line in the middle.
+void FollowCursor(ViewState& view, const OpenFile& file, int rows, int columns);
+// Columns of the line-number gutter for a file of line_count lines.
+int GutterWidth(int line_count);
+
+class Painter {
+ public:
+  Painter(Terminal& terminal, ViewState& view) : terminal_(terminal), view_(view) {}
+  void Attach(const EditorState& state) { state_ = &state; }
+
+  void PaintNow();
+  void PaintSoon();
+  void Flush();
+  void Defer() { pending_ = true; }
+
+ private:
+  void Paint();
+  void PaintText(const OpenFile& file, int rows, int columns);
+  void PaintHelp(int rows, int columns);
+  void PaintStatus(int row, int columns);
+  void PaintMessage(int row, int columns);
+  void PlaceCursor(int rows, int columns);
+
+  Terminal& terminal_;
+  ViewState& view_;
+  const EditorState* state_ = nullptr;
+  std::chrono::steady_clock::time_point last_{};
+  bool pending_ = false;
+};
+
+}  // namespace standin::terminal

@@ -1,0 +1,164 @@
+#include "standin/terminal/terminal.h"
+
+#include <cstdlib>
+#include <curses.h>
+
+#include <poll.h>
+#include <termios.h>
+
+#include "standin/terminal/terminal_restore.h"
+
+namespace standin::terminal {
+
+namespace {
+
+// A terminfo string, or nothing when the terminal has none.
+std::string Capability(const char* name) {
+  char* value = tigetstr(const_cast<char*>(name));
+  if (value == nullptr || value == reinterpret_cast<char*>(-1)) return {};
+  return value;
+}
+
+// What a signal handler writes to leave the screen as curses found it.
+std::string RestoreBytes() {
+  return Capability("rmcup") + Capability("cnorm") + Capability("sgr0") + Capability("rmkx");
+}
+
+bool HungUp(int fd) {
+  pollfd watch{fd, POLLIN, 0};
+  return poll(&watch, 1, 0) > 0 && (watch.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+}
+
+void SetModes(bool colors) {
+  raw();  // ^C, ^Q, ^S and ^Z come as keys: no signals, no flow control
+  noecho();
+  nonl();
+  keypad(stdscr, TRUE);
+  if (!std::getenv("ESCDELAY")) set_escdelay(kEscapeDelayMs);
+  if (colors) {
+    start_color();
+    use_default_colors();
+    init_pair(kMarkColorPair, COLOR_BLACK, COLOR_YELLOW);
+  }
+}
+
+}  // namespace
+
+std::unique_ptr<Terminal> Terminal::Open(std::string& error) {
+  const char* term = std::getenv("TERM");
+  if (!term || !*term) {
+    error = "TERM is not set";
+    return nullptr;
+  }
+  std::unique_ptr<Terminal> terminal(new Terminal);
+  terminal->tty_ = std::fopen("/dev/tty", "r+e");
+  if (!terminal->tty_) {
+    error = "no terminal (/dev/tty cannot be opened)";
+    return nullptr;
+  }
+  terminal->fd_ = fileno(terminal->tty_);
+  termios modes{};
+  tcgetattr(terminal->fd_, &modes);
+  terminal->screen_ = newterm(nullptr, terminal->tty_, terminal->tty_);
+  if (!terminal->screen_) {
+    error = std::string("cannot use the terminal type ") + term;
+    return nullptr;
+  }
+  set_term(terminal->screen_);
+  terminal->colors_ = ::has_colors();
+  terminal->shift_offset_ = ShiftOffsetForTerminal(term);
+  SetModes(terminal->colors_);
+  InstallRestoreHandlers(terminal->fd_, modes, RestoreBytes());
+  return terminal;
+}
+
+Terminal::~Terminal() {
+  if (screen_) {
+    if (!isendwin()) endwin();
+    delscreen(screen_);
+  }
+  RemoveRestoreHandlers();
+  if (tty_) std::fclose(tty_);
+}
+
+int Terminal::rows() const { return getmaxy(stdscr); }
+int Terminal::columns() const { return getmaxx(stdscr); }
+
+std::optional<Key> Terminal::Decode(int got, unsigned code) {
+  if (got == KEY_CODE_YES) return KeyFromCursesCode(static_cast<int>(code), shift_offset_);
+  if (code == 27) return ReadAfterEscape();
+  return KeyFromCharacter(static_cast<wchar_t>(code));
+}
+
+std::optional<Key> Terminal::ReadKey(int timeout_ms) {
+  if (!put_back_.empty()) {
+    Key key = put_back_.front();
+    put_back_.pop_front();
+    return key;
+  }
+  if (closed_) return std::nullopt;
+  wtimeout(stdscr, timeout_ms);
+  wint_t code = 0;
+  int got = wget_wch(stdscr, &code);
+  if (got == ERR) {
+    if (HungUp(fd_)) closed_ = true;
+    return std::nullopt;
+  }
+  return Decode(got, code);
+}
+
+// Curses gives a bare 27 in two cases: after the escape delay passed with
+// nothing more (the ESC key), and at once when the bytes after it form no
+// sequence it knows. What follows at once tells them apart:
+//   nothing             the ESC key;
+//   a key curses knew   ESC, then that key (ESC typed just before it);
+//   '[' or 'O'          a sequence of an unknown key: read to its end and
+//                       decode the xterm forms; any other is dropped whole,
+//                       never taken as ESC, which would end tag-jump mode;
+//   any other byte      ESC, then that character.
+Key Terminal::ReadAfterEscape() {
+  wtimeout(stdscr, 0);
+  wint_t code = 0;
+  int got = wget_wch(stdscr, &code);
+  if (got == ERR) return PlainKey(KeyKind::kEscape);
+  if (got == KEY_CODE_YES || (code != '[' && code != 'O')) {
+    if (std::optional<Key> next = Decode(got, code)) put_back_.push_front(*next);
+    return PlainKey(KeyKind::kEscape);
+  }
+  std::string sequence(1, static_cast<char>(code));
+  wtimeout(stdscr, kEscapeDelayMs);
+  while (!EscapeSequenceComplete(sequence) && sequence.size() < 16) {
+    if (wget_wch(stdscr, &code) != OK || code > 0x7F) break;
+    sequence += static_cast<char>(code);
+  }
+  return KeyFromEscapeSequence(sequence).value_or(Key{});
+}
+
+bool Terminal::KeyWaiting() {
+  if (!put_back_.empty()) return true;
+  std::optional<Key> key = ReadKey(0);
+  if (!key) return false;
+  put_back_.push_back(*key);
+  return true;
+}
+
+void Terminal::Beep() { beep(); }
+
+void Terminal::HandOver(const std::string& note) {
+  if (handed_over_) return;
+  endwin();
+  std::fputs(note.c_str(), tty_);
+  std::fflush(tty_);
+  handed_over_ = true;
+}
+
+void Terminal::TakeBack() {
+  if (!handed_over_) return;
+  handed_over_ = false;
+  reset_prog_mode();
+  Invalidate();
+}
+
+void Terminal::Invalidate() { clearok(curscr, TRUE); }
+
+}  // namespace standin::terminal

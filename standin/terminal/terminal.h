@@ -1,0 +1,75 @@
+// The terminal under curses: opened by name (/dev/tty), so the view works
+// when its standard input and output are pipes or files; read as keys; and
+// handed to Korvo's commands and taken back. Only one exists at a time.
+#pragma once
+
+#include <cstdio>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "standin/terminal/keys.h"
+
+struct screen;
+
+namespace standin::terminal {
+
+// How long an ESC waits for the rest of an escape sequence. A terminal
+// sends a key's sequence in one write, so its bytes arrive together, while
+// nobody types ESC and a second key within 100 ms; over a slow remote link
+// a sequence can come apart, which the ESCDELAY variable (read by curses)
+// makes room for.
+constexpr int kEscapeDelayMs = 100;
+
+// The colour pair of marked lines, where the terminal has colours.
+constexpr short kMarkColorPair = 1;
+
+class Terminal {
+ public:
+  // Nothing, with the reason in error, when there is no terminal to use.
+  static std::unique_ptr<Terminal> Open(std::string& error);
+  ~Terminal();  // ends curses and puts the terminal's modes back
+  Terminal(const Terminal&) = delete;
+  Terminal& operator=(const Terminal&) = delete;
+
+  int rows() const;
+  int columns() const;
+  int fd() const { return fd_; }
+  bool has_colors() const { return colors_; }
+
+  // The next key: one put back first, else one from the terminal, waiting
+  // at most timeout_ms (-1: as long as it takes). Nothing when no key came
+  // in time or the terminal is gone (closed()).
+  std::optional<Key> ReadKey(int timeout_ms);
+  void PutBack(const Key& key) { put_back_.push_back(key); }
+  // Whether a key can be read at once; it stays to be read.
+  bool KeyWaiting();
+  bool closed() const { return closed_; }
+  void Beep();
+
+  // The commands get the terminal as the shell left it: curses ends for a
+  // while and note is written on the plain screen.
+  void HandOver(const std::string& note);
+  // Curses again; the next screen is drawn whole.
+  void TakeBack();
+  bool handed_over() const { return handed_over_; }
+  // The next screen is drawn whole, whatever the terminal shows now.
+  void Invalidate();
+
+ private:
+  Terminal() = default;
+  Key ReadAfterEscape();
+  std::optional<Key> Decode(int got, unsigned code);
+
+  std::FILE* tty_ = nullptr;
+  int fd_ = -1;
+  struct screen* screen_ = nullptr;
+  int shift_offset_ = 12;
+  bool colors_ = false;
+  bool closed_ = false;
+  bool handed_over_ = false;
+  std::deque<Key> put_back_;
+};
+
+}  // namespace standin::terminal

@@ -1,0 +1,156 @@
+#include "standin/terminal/terminal_face.h"
+
+#include <algorithm>
+#include <thread>
+
+#include "standin/cp932.h"
+#include "standin/terminal/key_table.h"
+#include "standin/terminal/line_editing.h"
+
+namespace standin::terminal {
+
+namespace {
+
+constexpr std::chrono::microseconds kTick{kPauseTickMicroseconds};
+constexpr uint16_t kMaxBells = 3;  // a count beyond that is noise, not news
+
+struct Piece {
+  std::size_t start, end;
+  bool word;
+};
+
+bool IsWordByte(unsigned char byte) {
+  return (byte >= '0' && byte <= '9') || (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
+         byte == '_' || (byte >= 0xA1 && byte <= 0xDF);
+}
+
+std::vector<Piece> Pieces(const std::string& line) {
+  std::vector<Piece> pieces;
+  for (std::size_t at = 0; at < line.size();) {
+    std::size_t end = NextCharacter(line, at);
+    pieces.push_back({at, end, end - at == 2 || IsWordByte(static_cast<unsigned char>(line[at]))});
+    at = end;
+  }
+  return pieces;
+}
+
+}  // namespace
+
+std::string WordAt(const std::string& line, std::size_t column) {
+  std::vector<Piece> pieces = Pieces(line);
+  auto at = std::find_if(pieces.begin(), pieces.end(), [&](const Piece& piece) { return column < piece.end; });
+  if ((at == pieces.end() || !at->word) && at != pieces.begin() && std::prev(at)->word) --at;
+  if (at == pieces.end() || !at->word) return {};
+  auto first = at, last = at;
+  while (first != pieces.begin() && std::prev(first)->word) --first;
+  while (std::next(last) != pieces.end() && std::next(last)->word) ++last;
+  return line.substr(first->start, last->end - first->start);
+}
+
+void TerminalFace::TakeBack() {
+  if (terminal_.handed_over()) terminal_.TakeBack();
+}
+
+std::optional<PromptReply> TerminalFace::Prompt(const EditorState& /*state*/, const PromptQuery& query) {
+  TakeBack();
+  Question question{query.prompt, query.capacity, query.width ? query.width : 72, {},
+                    "korvo-" + std::to_string(query.kind)};
+  std::optional<std::string> text = reader_.Ask(question);
+  if (terminal_.closed()) return std::nullopt;
+  return text ? PromptReply{false, *text} : PromptReply{true, {}};
+}
+
+std::optional<int> TerminalFace::WaitKey(const EditorState& /*state*/, const std::vector<std::string>& keys) {
+  TakeBack();
+  while (true) {
+    painter_.PaintNow();
+    std::optional<Key> key = terminal_.ReadKey(-1);
+    if (!key) {
+      if (terminal_.closed()) return std::nullopt;
+      continue;
+    }
+    if (key->kind == KeyKind::kResize) continue;
+    if (view_.help) {
+      view_.help = false;
+      continue;
+    }
+    if (view_.message_failure) view_.message.clear();
+    if (std::optional<std::string> code = KeyListCode(*key)) {
+      auto found = std::find(keys.begin(), keys.end(), *code);
+      if (found != keys.end()) return static_cast<int>(found - keys.begin());
+    }
+    std::optional<Action> action = ActionFor(*key);
+    if (action == Action::kHelp) view_.help = true;
+    else if (action == Action::kRedraw) terminal_.Invalidate();
+    else terminal_.Beep();
+  }
+}
+
+std::string TerminalFace::WordAtCursor(const EditorState& state) {
+  const OpenFile* file = state.current_file();
+  if (!file || file->cursor > file->line_count()) return {};
+  return WordAt(file->lines[static_cast<std::size_t>(file->cursor - 1)], view_.column);
+}
+
+void TerminalFace::ShowMessage(const EditorState& /*state*/, const std::string& text, uint16_t kind) {
+  view_.message = text;
+  view_.message_failure = kind == 0;
+  if (kind == 0) painter_.PaintNow();
+  else painter_.PaintSoon();
+}
+
+void TerminalFace::Pause(uint16_t ticks) {
+  if (ticks == 0) return;
+  if (terminal_.handed_over()) {
+    std::this_thread::sleep_for(ticks == 1 ? kProgressPause : std::chrono::microseconds(ticks * kTick));
+    return;
+  }
+  if (ticks == 1) {
+    painter_.PaintSoon();
+    if (!terminal_.KeyWaiting()) std::this_thread::sleep_for(kProgressPause);
+    return;
+  }
+  painter_.PaintNow();
+  auto deadline = std::chrono::steady_clock::now() + ticks * kTick;
+  for (auto now = std::chrono::steady_clock::now(); now < deadline; now = std::chrono::steady_clock::now()) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count();
+    std::optional<Key> key = terminal_.ReadKey(static_cast<int>(std::max<long long>(left, 1)));
+    if (!key) {
+      if (terminal_.closed()) return;
+      continue;
+    }
+    if (key->kind == KeyKind::kResize) {
+      painter_.PaintNow();
+      continue;
+    }
+    terminal_.PutBack(*key);
+    return;
+  }
+}
+
+void TerminalFace::HandOverScreen() {
+  painter_.Flush();
+  terminal_.HandOver("\r\n[yumo-standin] Korvo's commands have the terminal; the editor returns when they end.\r\n");
+}
+
+void TerminalFace::RestoreScreen(const EditorState& state) {
+  // The model has dropped a notice from the message line; a failure stays.
+  view_.message = state.message_line;
+  view_.message_failure = !state.message_line.empty() && state.message_kind == 0;
+  if (terminal_.handed_over()) {
+    terminal_.TakeBack();
+    painter_.PaintNow();
+  } else {
+    // Not drawn yet: the next frame comes with the next message or pause,
+    // so a progress line is on screen whenever a frame is drawn.
+    painter_.Defer();
+  }
+}
+
+void TerminalFace::Bell(uint16_t count) {
+  for (uint16_t i = 0; i < std::min(count, kMaxBells); ++i) terminal_.Beep();
+}
+
+void TerminalFace::StateChanged(const EditorState& /*state*/) { painter_.Defer(); }
+
+}  // namespace standin::terminal

@@ -1,0 +1,111 @@
+#include "standin/terminal/terminal_view.h"
+
+#include <clocale>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <memory>
+#include <langinfo.h>
+
+#include "standin/model.h"
+#include "standin/terminal/editor_view.h"
+#include "standin/terminal/korvo_launch.h"
+#include "standin/terminal/terminal_face.h"
+
+namespace standin::terminal {
+
+namespace {
+
+const char kUsage[] =
+    "usage: yumo-standin [--korvo PATH] [FILE...]     the editor on the terminal\n"
+    "       yumo-standin --script SCENARIO [--korvo PATH] [--output FILE] [--keep-temp]\n";
+
+// The display form is UTF-8; curses measures and writes it by the locale.
+// A locale of another character set gets C.UTF-8 for its characters, as
+// terminals of today speak UTF-8 whatever the locale says.
+void UseUtf8Locale() {
+  std::setlocale(LC_ALL, "");
+  const char* codeset = nl_langinfo(CODESET);
+  if (codeset && std::strcmp(codeset, "UTF-8") == 0) return;
+  std::setlocale(LC_CTYPE, "C.UTF-8");
+}
+
+std::string StartMessage(const std::vector<std::string>& unopened) {
+  if (!unopened.empty()) {
+    std::string text = "Cannot open:";
+    for (const std::string& name : unopened) text += " " + name;
+    return text;
+  }
+  return KeyFor(Action::kRunKorvo) + " runs Korvo (option string t: search and tag jump)   " +
+         KeyFor(Action::kHelp) + " lists the keys   " + KeyFor(Action::kQuit) + " quits";
+}
+
+int RunView(Terminal& terminal, const std::vector<std::string>& files, const std::string& korvo) {
+  ViewState view;
+  Painter painter(terminal, view);
+  LineReader reader(terminal, view, painter);
+  TerminalFace face(terminal, view, painter, reader);
+  Model model(face);  // after the face it holds on to
+  painter.Attach(model.state());
+  std::vector<std::string> unopened;
+  for (const std::string& name : files)
+    if (model.OpenDiskFile(name) < 0) unopened.push_back(name);
+  if (!model.state().files.empty()) model.SetCurrent(0);
+  view.message = StartMessage(unopened);
+  view.message_failure = !unopened.empty();
+  EditorView editor(model, terminal, view, painter, reader, ChooseKorvo(korvo));
+  return editor.Run();
+}
+
+}  // namespace
+
+int RunTerminalView(const std::vector<std::string>& files, const std::string& korvo) {
+  UseUtf8Locale();
+  std::string error;
+  std::unique_ptr<Terminal> terminal = Terminal::Open(error);
+  if (!terminal) {
+    std::fprintf(stderr, "yumo-standin: %s\n", error.c_str());
+    return 2;
+  }
+  std::string failure;
+  int status = 1;
+  try {
+    status = RunView(*terminal, files, korvo);
+  } catch (const std::exception& fault) {
+    failure = fault.what();
+  }
+  terminal.reset();  // the terminal as it was, before anything is written
+  if (!failure.empty()) std::fprintf(stderr, "yumo-standin: %s\n", failure.c_str());
+  return status;
+}
+
+bool IsTerminalViewCall(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i)
+    if (std::strcmp(argv[i], "--script") == 0) return false;
+  return true;
+}
+
+int RunTerminalViewMain(int argc, char** argv) {
+  std::vector<std::string> files;
+  std::string korvo;
+  bool options_done = false;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (options_done || arg.empty() || arg[0] != '-' || arg == "-") {
+      files.push_back(arg);
+    } else if (arg == "--") {
+      options_done = true;
+    } else if (arg == "--korvo" && i + 1 < argc) {
+      korvo = argv[++i];
+    } else if (arg == "--help") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    } else {
+      std::fputs(kUsage, stderr);
+      return 2;
+    }
+  }
+  return RunTerminalView(files, korvo);
+}
+
+}  // namespace standin::terminal

@@ -1,0 +1,84 @@
+// What the view decides without a terminal: the word that YMSVC_Word
+// hands out and where the screen stands over a file.
+#include <gtest/gtest.h>
+
+#include "standin/terminal/painter.h"
+#include "standin/terminal/terminal_face.h"
+#include "tests/terminal/cp932_text.h"
+
+namespace standin::terminal {
+namespace {
+
+struct WordCase {
+  const char* line;
+  std::size_t column;
+  const char* word;
+};
+
+TEST(WordAtTest, TheWordAtOrJustBeforeTheCursor) {
+  const WordCase cases[] = {
+      {"if (!stack_push(&s, 1))", 8, "stack_push"},
+      {"if (!stack_push(&s, 1))", 5, "stack_push"},   // on its first letter
+      {"if (!stack_push(&s, 1))", 15, "stack_push"},  // on the '(' after it
+      {"a  b", 2, ""},                                 // between two blanks
+      {"word", 4, "word"},                             // at the line's end
+      {"", 0, ""},
+  };
+  for (const WordCase& row : cases) EXPECT_EQ(WordAt(row.line, row.column), row.word) << row.line << " @" << row.column;
+  EXPECT_EQ(WordAt(Cp932("x = 表示;"), 4), Cp932("表示"));
+}
+
+OpenFile Lines(int count) {
+  OpenFile file;
+  file.name = "T.C";
+  for (int i = 1; i <= count; ++i) file.lines.push_back("line " + std::to_string(i));
+  return file;
+}
+
+TEST(FollowCursorTest, AFileNotShownBeforeIsShownWithTheCursorInTheMiddle) {
+  ViewState view;
+  OpenFile file = Lines(100);
+  file.cursor = 50;
+  FollowCursor(view, file, 20, 80);
+  EXPECT_EQ(view.top, 40);
+}
+
+TEST(FollowCursorTest, OneLinePastTheEdgeScrollsByOneAndAJumpRecentres) {
+  ViewState view;
+  OpenFile file = Lines(100);
+  FollowCursor(view, file, 20, 80);
+  EXPECT_EQ(view.top, 1);
+  file.cursor = 21;
+  FollowCursor(view, file, 20, 80);
+  EXPECT_EQ(view.top, 2);
+  file.cursor = 80;
+  FollowCursor(view, file, 20, 80);
+  EXPECT_EQ(view.top, 70);
+}
+
+TEST(FollowCursorTest, ACursorMovedFromElsewhereStartsAtTheLinesStart) {
+  ViewState view;
+  OpenFile file = Lines(10);
+  FollowCursor(view, file, 20, 80);
+  view.column = 4;
+  view.shown_cursor = file.cursor;  // the view's own move
+  FollowCursor(view, file, 20, 80);
+  EXPECT_EQ(view.column, 4u);
+  file.cursor = 5;  // Korvo's jump
+  FollowCursor(view, file, 20, 80);
+  EXPECT_EQ(view.column, 0u);
+}
+
+TEST(FollowCursorTest, ALongLineScrollsSidewaysToTheCursor) {
+  ViewState view;
+  OpenFile file = Lines(1);
+  file.lines[0] = std::string(200, 'x');
+  FollowCursor(view, file, 20, 80);
+  view.column = 150;
+  view.shown_cursor = file.cursor;
+  FollowCursor(view, file, 20, 80);
+  EXPECT_EQ(view.left, 71);
+}
+
+}  // namespace
+}  // namespace standin::terminal

@@ -62,12 +62,12 @@ void Select(Pass& pass, int16_t slot) {
 bool MakeHitFileCurrent(Pass& pass, uint16_t& stop) {
   int16_t slot = FindOpenFile(pass.name, pass.openCount);
   if (KeepCurrent == 1 && slot != -1 && slot == pass.currentSlot) {
+    // An earlier hit in another file left that file current.
+    if (pass.selectedSlot != pass.currentSlot) Select(pass, pass.currentSlot);
     if (PrepareFiles == 1 && pass.prepared == 0) {
       YMSVC_Macro("$M11J");
       pass.prepared = 1;
     }
-    // An earlier hit in another file left that file current.
-    if (pass.selectedSlot != pass.currentSlot) Select(pass, pass.currentSlot);
     return true;
   }
   uint16_t opened = OpenInHost(0, 2, pass.name);

@@ -168,7 +168,7 @@ uint16_t SearchRun() {
 
   if (!BuildResultPath()) return RefuseResultFile("TMP makes the result path too long");
   if (DropOld == 1) DropOldResults(run);
-  if (!ResultFileIsSafe(ResultPath)) return RefuseResultFile("Result file not safe to use");
+  if (!ResultFileIsSafe(ResultPath)) return RefuseResultFile("Result file cannot be used safely");
 
   if (IsCompilerMode()) {
     SearchCommand[0] = '\0';
@@ -180,7 +180,7 @@ uint16_t SearchRun() {
   }
   RunCommands(run);
   if (IsCompilerMode()) YMSVC_Screen(1);
-  if (run.unsafe) return RefuseResultFile("Result file not safe to use");
+  if (run.unsafe) return RefuseResultFile("Result file cannot be used safely");
 
   int16_t return_slot = -1;
   if (MarkLines == 1) {

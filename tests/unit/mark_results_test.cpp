@@ -105,6 +105,17 @@ TEST_F(MarkResultsTest, keep_current_selects_the_current_file_again_after_a_hit_
   EXPECT_EQ(Only("Macro"), (Forms{"Macro $M16F!1.", "Macro $M16F!2."}));
 }
 
+TEST_F(MarkResultsTest, keep_current_prepares_the_current_file_and_not_the_one_selected_before) {
+  KeepCurrent = PrepareFiles = 1;
+  editor_.model.OpenMemoryFile("OTHER.C", {"1", "2"});
+  editor_.model.OpenMemoryFile("MAIN.C", {"1", "2", "3"});
+  WriteResults("OTHER.C 2: b\nMAIN.C 3: c\n");
+  EXPECT_EQ(Mark(), kMarkDone);
+  EXPECT_EQ(Only("Macro"), (Forms{"Macro $M11J", "Macro $M16F!1.", "Macro $M16F!2.", "Macro $M11J"}));
+  EXPECT_TRUE(editor_.model.file(1).prepared);
+  EXPECT_EQ(MarksOf(1), (std::set<int>{3}));
+}
+
 TEST_F(MarkResultsTest, more_than_32_open_files_stop_the_pass_before_the_first_mark) {
   for (int i = 0; i < 33; ++i) editor_.model.OpenMemoryFile("F" + std::to_string(i) + ".C", {"x"});
   WriteResults("F1.C 1: a\n");

@@ -12,6 +12,7 @@
 
 #include "standin/scenario.h"
 #include "standin/scripted_run.h"
+#include "standin/terminal/terminal_view.h"
 
 namespace fs = std::filesystem;
 
@@ -55,6 +56,7 @@ std::string DefaultKorvo() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (standin::terminal::IsTerminalViewCall(argc, argv)) return standin::terminal::RunTerminalViewMain(argc, argv);
   Options options;
   if (!ParseArguments(argc, argv, options)) return Usage();
   std::ifstream in(options.script, std::ios::binary);

@@ -13,12 +13,6 @@ namespace standin::terminal {
 
 namespace {
 
-const char kSlotLetters[] = "123456789ABCDEFGHIJKLMNOPQRSTUVW";
-
-std::string SlotName(int slot) {
-  return slot >= 0 && slot < 32 ? std::string(1, kSlotLetters[slot]) : "#" + std::to_string(slot + 1);
-}
-
 const std::string& LineText(const OpenFile& file, int line) {
   static const std::string kEndLine;
   return line >= 1 && line <= file.line_count() ? file.lines[static_cast<std::size_t>(line - 1)] : kEndLine;

@@ -11,8 +11,6 @@ namespace standin::terminal {
 
 namespace {
 
-const char kSlotLetters[] = "123456789ABCDEFGHIJKLMNOPQRSTUVW";
-
 // The UTF-8 form of a code page 932 text, for the status and message lines.
 std::string Shown(const std::string& cp932) {
   std::string text;
@@ -70,10 +68,6 @@ void FillRow(int row, int x, int width, attr_t attributes) {
   wattrset(stdscr, A_NORMAL);
 }
 
-std::string SlotName(int slot) {
-  return slot >= 0 && slot < 32 ? std::string(1, kSlotLetters[slot]) : "#" + std::to_string(slot + 1);
-}
-
 std::size_t AllMarks(const EditorState& state) {
   std::size_t marks = 0;
   for (const OpenFile& file : state.files) marks += file.marks.size();
@@ -86,6 +80,14 @@ const std::string& CursorLineText(const OpenFile& file) {
 }
 
 }  // namespace
+
+std::string SlotName(int slot) {
+  static const char kSlotLetters[] = "123456789ABCDEFGHIJKLMNOPQRSTUVW";
+  if (slot >= 0 && slot < 32) return std::string(1, kSlotLetters[slot]);
+  std::string name = "#";
+  name += std::to_string(slot + 1);
+  return name;
+}
 
 int TextRows(int screen_rows) { return std::max(screen_rows - 2, 0); }
 
@@ -120,9 +122,13 @@ void FollowCursor(ViewState& view, const OpenFile& file, int rows, int columns) 
 
 void Painter::PaintNow() { Paint(); }
 
-void Painter::PaintSoon() {
-  if (std::chrono::steady_clock::now() - last_ >= kFrameInterval) Paint();
-  else pending_ = true;
+bool Painter::PaintSoon() {
+  if (std::chrono::steady_clock::now() - last_ < kFrameInterval) {
+    pending_ = true;
+    return false;
+  }
+  Paint();
+  return !pending_;
 }
 
 void Painter::Flush() {
@@ -197,7 +203,8 @@ void Painter::PaintHelp(int rows, int columns) {
 void Painter::PaintStatus(int row, int columns) {
   std::string left, right;
   if (const OpenFile* file = state_->current_file()) {
-    left = " " + SlotName(state_->current) + ":" + Shown(file->name) + (file->changed ? " [changed]" : "");
+    left.append(" ").append(SlotName(state_->current)).append(":").append(Shown(file->name));
+    if (file->changed) left += " [changed]";
     int column = ColumnOfByte(RenderCp932(CursorLineText(*file)), view_.column) + 1;
     right = "line " + std::to_string(file->cursor) + "/" + std::to_string(file->line_count()) + " col " +
             std::to_string(column) + "  marks " + std::to_string(file->marks.size()) + " of " +

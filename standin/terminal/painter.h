@@ -11,6 +11,7 @@
 #pragma once
 
 #include <chrono>
+#include <string>
 
 #include "standin/editor_state.h"
 #include "standin/terminal/terminal.h"
@@ -19,6 +20,10 @@
 namespace standin::terminal {
 
 constexpr std::chrono::milliseconds kFrameInterval{40};
+
+// The letter that names slot (0 to 31) in Korvo's commands; "#33" and so
+// on for the slots beyond, which no letter names.
+std::string SlotName(int slot);
 
 // Rows of the screen that show text: all but the status and message lines.
 int TextRows(int screen_rows);
@@ -37,7 +42,8 @@ class Painter {
   void Attach(const EditorState& state) { state_ = &state; }
 
   void PaintNow();
-  void PaintSoon();
+  // True when it drew.
+  bool PaintSoon();
   void Flush();
   void Defer() { pending_ = true; }
 

@@ -106,8 +106,7 @@ void TerminalFace::Pause(uint16_t ticks) {
     return;
   }
   if (ticks == 1) {
-    painter_.PaintSoon();
-    if (!terminal_.KeyWaiting()) std::this_thread::sleep_for(kProgressPause);
+    if (painter_.PaintSoon() && !terminal_.KeyWaiting()) std::this_thread::sleep_for(kProgressPause);
     return;
   }
   painter_.PaintNow();

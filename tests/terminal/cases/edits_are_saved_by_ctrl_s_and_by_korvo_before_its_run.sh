@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Typing, Enter and Backspace change the file in the editor only; ^S
 # writes it. A change left unsaved is written by Korvo's "$M06F" at the
-# start of its run, before its first prompt.
+# start of its run, before its first prompt. Quitting with a change unsaved
+# asks first.
 source "$(dirname "$0")/../lib.sh"
 
 use_samples
@@ -40,3 +41,15 @@ grep -qF "/* unsaved */" "$work/stack.c" || fail "Korvo's run did not save the c
 if status_has "[changed]"; then fail "the saved file still shows as changed"; fi
 keys Escape
 wait_until "Korvo's end" message_has "Korvo ended: exit 0"
+
+# Quitting with an unsaved change asks first; a second ^Q quits without
+# writing it.
+type_text "/* never saved */"
+wait_until "the changed flag" status_has "[changed]"
+keys C-q
+wait_until "the question" message_has "1 changed file(s) not saved: ^Q again quits anyway"
+if screen_has "view exit"; then fail "the first ^Q quit with a change unsaved"; fi
+keys C-q
+[ "$(view_exit_status)" = 0 ] || fail "the view did not end with status 0"
+if grep -qF "never saved" "$work/stack.c"; then fail "quitting wrote the unsaved change"; fi
+expect_terminal_restored

@@ -81,8 +81,10 @@ void EditorView::Do(Action action) {
     }
     case Action::kPageUp: return Page(-1);
     case Action::kPageDown: return Page(1);
-    case Action::kLineStart: return Current() ? MoveTo({Cursor().line, 0}) : void();
-    case Action::kLineEnd: return Current() ? MoveTo({Cursor().line, LineText(*Current(), Cursor().line).size()}) : void();
+    case Action::kLineStart: return MoveTo({Cursor().line, 0});
+    case Action::kLineEnd:
+      if (Current()) MoveTo({Cursor().line, LineText(*Current(), Cursor().line).size()});
+      return;
     case Action::kGoToLine: return GoToLine();
     case Action::kNextFile: return SwitchFile(1);
     case Action::kPreviousFile: return SwitchFile(-1);

@@ -14,6 +14,7 @@ if ! command -v tmux >/dev/null 2>&1; then
 fi
 : "${STANDIN:?}" "${KORVO_BINARY:?}" "${SAMPLES:?}" "${FAKES:?}"
 export LC_ALL=C.UTF-8
+unset TMUX  # a private server of our own, also when ctest runs inside tmux
 
 rows=30
 columns=100
@@ -21,7 +22,7 @@ patience=${TERMINAL_TEST_PATIENCE:-30}  # seconds any one wait may take
 work=$(mktemp -d "${TMPDIR:-/tmp}/korvo-terminal.XXXXXX")
 work=$(cd "$work" && pwd -P)
 socket="korvo-terminal-$$-$RANDOM"
-session="view"
+session="view-$$"
 mkdir -p "$work/bin"
 
 tm() { tmux -L "$socket" "$@"; }

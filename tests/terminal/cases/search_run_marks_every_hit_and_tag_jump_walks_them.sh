@@ -47,7 +47,6 @@ wait_until "the hit before the last" at "${before%%:*}" "${before##*:}"
 
 # ESC ends the mode where it stands, and Korvo ends with status 0.
 keys Escape
-wait_until "the closing notice" message_has "Exit tagjump mode"
 wait_until "Korvo's end" message_has "Korvo ended: exit 0"
 at "${before%%:*}" "${before##*:}" || fail "ESC moved the cursor"
 

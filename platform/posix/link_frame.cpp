@@ -1,5 +1,6 @@
 #include "platform/posix/link_frame.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -152,10 +153,9 @@ std::string DecodeAnswer(ByteSource& source, Answer& answer) {
   return {};
 }
 
-bool FdSource::Read(void* data, std::size_t count, std::string& error) {
-  auto* next = static_cast<uint8_t*>(data);
-  while (count > 0) {
-    ssize_t got = ::read(fd_, next, count);
+bool FdSource::Fill(std::string& error) {
+  while (true) {
+    ssize_t got = ::read(fd_, buffer_, sizeof buffer_);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) {
       error = std::string("link read failed: ") + std::strerror(errno);
@@ -167,8 +167,21 @@ bool FdSource::Read(void* data, std::size_t count, std::string& error) {
       return false;
     }
     at_frame_start_ = false;
-    next += got;
-    count -= static_cast<std::size_t>(got);
+    begin_ = 0;
+    end_ = static_cast<std::size_t>(got);
+    return true;
+  }
+}
+
+bool FdSource::Read(void* data, std::size_t count, std::string& error) {
+  auto* next = static_cast<uint8_t*>(data);
+  while (count > 0) {
+    if (begin_ == end_ && !Fill(error)) return false;
+    std::size_t taken = std::min(count, end_ - begin_);
+    std::memcpy(next, buffer_ + begin_, taken);
+    begin_ += taken;
+    next += taken;
+    count -= taken;
   }
   return true;
 }

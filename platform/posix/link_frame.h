@@ -23,6 +23,9 @@ class ByteSource {
   virtual bool Read(void* data, std::size_t count, std::string& error) = 0;
 };
 
+// Reads a frame in as few system calls as the socket allows. The link is
+// lockstep (nothing follows a frame until it is answered), so reading ahead
+// takes only bytes of the frame being read.
 class FdSource : public ByteSource {
  public:
   explicit FdSource(int fd) : fd_(fd) {}
@@ -32,9 +35,14 @@ class FdSource : public ByteSource {
   void BeginFrame() { at_frame_start_ = true; closed_clean_ = false; }
 
  private:
+  bool Fill(std::string& error);
+
   int fd_;
   bool at_frame_start_ = true;
   bool closed_clean_ = false;
+  uint8_t buffer_[16384];
+  std::size_t begin_ = 0;  // unread bytes are buffer_[begin_, end_)
+  std::size_t end_ = 0;
 };
 
 class BufferSource : public ByteSource {

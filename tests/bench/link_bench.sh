@@ -1,0 +1,210 @@
+#!/usr/bin/env bash
+# Times a whole marking pass of the real korvo over the real link: a result
+# of HITS hits spread over 10 open files, with the scripted stand-in as the
+# editor (it records pauses and never sleeps), from the start of
+# `yumo-standin --script` to its end; again with both processes held on one
+# CPU (taskset), since waking the other side on another CPU can cost more
+# than everything else. For comparison, in the same run on the same machine,
+# times `vim -es -q` loading the same hit lines as a quickfix list. Prints
+# median and min of RUNS runs per case and the ratios to vim. Every
+# run is checked first (korvo exits 0 and leaves every hit marked, vim
+# exits 0 and holds every hit), so a broken run never reports a figure.
+#
+#   tests/bench/link_bench.sh [BUILD_DIR] [RUNS] [HITS]
+#
+# BUILD_DIR defaults to build/ in the repository; configure it with
+# -DCMAKE_BUILD_TYPE=Release for figures worth quoting. Missing korvo or
+# yumo-standin are built there with `cmake --build`. HITS (default 10000)
+# must be a multiple of 10. LINK_BENCH_KEEP=1 leaves the work directory
+# (files, hits, scenario, last transcript) on disk for profiling.
+set -euo pipefail
+export LC_ALL=C  # a '.' in EPOCHREALTIME and in awk's figures
+
+repo=$(cd "$(dirname "$0")/../.." && pwd)
+build=${1:-$repo/build}
+runs=${2:-5}
+hits=${3:-10000}
+files=10
+
+die() { echo "link_bench: $*" >&2; exit 2; }
+
+[[ $runs =~ ^[1-9][0-9]*$ ]] || die "RUNS must be a positive number"
+if ! [[ $hits =~ ^[1-9][0-9]*$ ]] || ((hits % files != 0)); then die "HITS must be a positive multiple of $files"; fi
+per_file=$((hits / files))
+# Hits sit on every other line; korvo's line numbers are signed 16-bit words.
+max_per_file=$((32767 / 2))
+((per_file <= max_per_file)) || die "HITS must be at most $((max_per_file * files))"
+lines_per_file=$((per_file * 2))
+
+bin=$build/bin
+if [[ ! -x $bin/korvo || ! -x $bin/yumo-standin ]]; then
+  [[ -f $build/CMakeCache.txt ]] || die "no configured build in $build (cmake -S $repo -B $build -DCMAKE_BUILD_TYPE=Release)"
+  cmake --build "$build" --target korvo yumo-standin >&2
+fi
+
+if ! command -v vim >/dev/null; then
+  if [[ $(id -u) = 0 ]] && command -v apt-get >/dev/null; then
+    echo "installing vim" >&2
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends vim >&2
+  else
+    echo "link_bench: no vim (install Debian's vim package, or run as root); timing korvo only" >&2
+  fi
+fi
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/korvo-link-bench-XXXXXX")
+# The work directory goes into scenario words and a shell script as it is.
+[[ $work =~ ^[A-Za-z0-9/._-]+$ ]] || { rm -rf "$work"; die "work directory $work holds unusual characters"; }
+if [[ ${LINK_BENCH_KEEP:-0} = 1 ]]; then
+  echo "work directory kept: $work" >&2
+  where_transcript="the transcript is $work/transcript"
+else
+  trap 'rm -rf "$work"' EXIT
+  where_transcript="run again with LINK_BENCH_KEEP=1 to keep the transcript"
+fi
+
+# The files on disk, and the hits in the search form "NAME LINE: text",
+# grouped by file as a search tool prints them.
+mkdir -p "$work/src" "$work/bin"
+awk -v dir="$work" -v files="$files" -v lines="$lines_per_file" 'BEGIN {
+  for (f = 0; f < files; f++) {
+    name = sprintf("src/f%02d.c", f)
+    for (l = 1; l <= lines; l++) {
+      text = sprintf("    result = compute_value(index_%d, buffer, length); /* %d */", (l * 7) % 1000, l)
+      print text > (dir "/" name)
+      if (l % 2 == 1) printf "%s %d: %s\n", name, l, text > (dir "/hits.txt")
+    }
+    close(dir "/" name)
+  }
+}'
+[[ $(wc -l < "$work/hits.txt") -eq $hits ]] || die "wrote the wrong number of hits"
+
+# The search tool that KORVO names: ignores its arguments, prints the hits.
+printf '#!/bin/sh\nexec cat %s/hits.txt\n' "$work" > "$work/bin/benchhits"
+chmod +x "$work/bin/benchhits"
+
+{
+  echo "# $hits hits over $files open files, default options: marking on, no tag jump."
+  echo "env PATH=$work/bin:/usr/bin:/bin"
+  echo "env TMP={tmp}"
+  echo "env KORVO=benchhits"
+  echo "cwd $work"
+  for ((f = 0; f < files; f++)); do printf 'open src/f%02d.c\n' "$f"; done
+  echo "type result"
+  echo 'type "src/*.c"'
+} > "$work/run.scenario"
+
+# Checks one transcript; prints its number of requests.
+check_transcript() {
+  local transcript=$1
+  awk -v hits="$hits" -v files="$files" -v per_file="$per_file" '
+    /^== / { section = $2; next }
+    section == "requests" && /^#/ { requests++ }
+    section == "editor" && /^slot / {
+      if (!match($0, / marks=[^ ]*/)) next
+      value = substr($0, RSTART + 7, RLENGTH - 7)
+      n = value == "none" ? 0 : split(value, parts, ",")
+      total += n
+      if (n == per_file) full++
+    }
+    section == "exit" && /^exit / { status = $0 }
+    END {
+      if (status != "exit 0") { print "korvo ended with \"" status "\"" > "/dev/stderr"; exit 1 }
+      if (total != hits || full != files) {
+        printf "%d marks in the final state (%d of %d files with %d), expected %d\n",
+               total, full, files, per_file, hits > "/dev/stderr"
+        exit 1
+      }
+      print requests
+    }' "$transcript"
+}
+
+# Median and min of the seconds on standard input, one a line.
+summarise() {
+  sort -g | awk '{ t[NR] = $1 } END {
+    median = NR % 2 ? t[(NR + 1) / 2] : (t[NR / 2] + t[NR / 2 + 1]) / 2
+    printf "%.6f %.6f\n", median, t[1]
+  }'
+}
+
+elapsed_since() { awk -v a="$1" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.6f\n", b - a }'; }
+
+# One scripted run, its wall time appended to TIMES_FILE; PREFIX... runs the
+# driver (taskset, or nothing).
+time_korvo() {
+  local times_file=$1 start status requests
+  shift
+  start=$EPOCHREALTIME
+  status=0
+  "$@" "$bin/yumo-standin" --script "$work/run.scenario" --korvo "$bin/korvo" --output "$work/transcript" || status=$?
+  elapsed_since "$start" >> "$times_file"
+  ((status == 0)) || die "the scripted driver ended with status $status"
+  requests=$(check_transcript "$work/transcript") || die "korvo run broken; $where_transcript"
+  if [[ -n ${korvo_requests:-} && $requests != "$korvo_requests" ]]; then
+    die "request count changed between runs: $korvo_requests, then $requests"
+  fi
+  korvo_requests=$requests
+}
+
+vim_command=(vim -N -u NONE -i NONE -es --cmd 'set efm=%f\ %l:\ %m' -q hits.txt)
+
+# 'efm' must be set with --cmd: -q reads the file before any -c command.
+check_vim() {
+  local loaded
+  (cd "$work" && "${vim_command[@]}" -c 'call writefile([len(filter(getqflist(), "v:val.valid"))], "vim.count")' -c 'qa!') ||
+    die "vim failed to load the hits"
+  loaded=$(cat "$work/vim.count")
+  [[ $loaded = "$hits" ]] || die "vim loaded $loaded valid hits, expected $hits"
+}
+
+time_vim() {
+  local start status=0
+  start=$EPOCHREALTIME
+  (cd "$work" && "${vim_command[@]}" -c 'qa!') || status=$?
+  elapsed_since "$start" >> "$work/vim.times"
+  ((status == 0)) || die "vim ended with status $status"
+}
+
+have_vim=0
+if command -v vim >/dev/null; then have_vim=1; fi
+# Both processes on the first CPU this script may use: the link's round trip
+# then wakes no other processor.
+pin=()
+if command -v taskset >/dev/null; then
+  cpu=$(taskset -cp $$ | sed 's/.*: *//; s/[^0-9].*//')
+  pin=(taskset -c "$cpu")
+fi
+
+cat -- "$work"/src/*.c "$work/hits.txt" > /dev/null  # warm the cache
+echo "$hits hits over $files open files; $runs runs per case, interleaved"
+if ((have_vim)); then check_vim; fi
+for ((i = 0; i < runs; i++)); do
+  time_korvo "$work/korvo.times"
+  if ((${#pin[@]})); then time_korvo "$work/pinned.times" "${pin[@]}"; fi
+  if ((have_vim)); then time_vim; fi
+done
+
+report_korvo() {
+  local label=$1 median min
+  read -r median min < <(summarise < "$2")
+  awk -v label="$label" -v median="$median" -v min="$min" -v requests="$korvo_requests" -v hits="$hits" 'BEGIN {
+    printf "%s median %.3f s, min %.3f s; %d requests (%.1f per hit), %.1f us per request (median), %.1f (min)\n",
+           label, median, min, requests, requests / hits, median / requests * 1e6, min / requests * 1e6
+  }'
+  echo "$median $min" > "$2.summary"
+}
+
+report_korvo "korvo + yumo-standin --script:" "$work/korvo.times"
+if ((${#pin[@]})); then report_korvo "the same on one CPU ($cpu):     " "$work/pinned.times"; fi
+if ((have_vim)); then
+  read -r vim_median vim_min < <(summarise < "$work/vim.times")
+  awk -v median="$vim_median" -v min="$vim_min" 'BEGIN {
+    printf "vim -es -q (quickfix list):     median %.3f s, min %.3f s\n", median, min
+  }'
+  for case in korvo pinned; do
+    [[ -f $work/$case.times.summary ]] || continue
+    read -r median min < "$work/$case.times.summary"
+    awk -v case="$case" -v k="$median" -v v="$vim_median" -v km="$min" -v vm="$vim_min" 'BEGIN {
+      printf "ratio %s / vim: %.0f (medians), %.0f (mins)\n", case == "korvo" ? "korvo" : "korvo on one CPU", k / v, km / vm
+    }'
+  done
+fi

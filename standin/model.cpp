@@ -72,6 +72,15 @@ OpenFile& Model::file(int slot) { return state_.files.at(static_cast<std::size_t
 
 std::string Model::Resolve(const std::string& name) const { return ResolveWithoutCase(directory_, name); }
 
+std::string Model::DiskPath(const std::string& name) const {
+  if (memory_disk_.count(FoldName(name))) return {};
+  std::string path = Resolve(name);
+  if (path.empty()) return {};
+  std::error_code error;
+  auto canonical = std::filesystem::canonical(path, error);
+  return error ? path : canonical.string();
+}
+
 bool Model::LoadFile(const std::string& name, OpenFile& file) const {
   file = OpenFile{};
   file.name = name;
@@ -80,12 +89,8 @@ bool Model::LoadFile(const std::string& name, OpenFile& file) const {
     file.lines = memory->second;
     return true;
   }
-  std::string path = Resolve(name);
-  if (path.empty() || !ReadLines(path, file.lines, file.crlf)) return false;
-  std::error_code error;
-  auto canonical = std::filesystem::canonical(path, error);
-  file.disk_path = error ? path : canonical.string();
-  return true;
+  file.disk_path = DiskPath(name);
+  return !file.disk_path.empty() && ReadLines(file.disk_path, file.lines, file.crlf);
 }
 
 int Model::FindOpen(const std::string& name, const std::string& disk_path) const {

@@ -109,6 +109,8 @@ class Model : public hostlink::Editor {
                     std::vector<RegSetting>& settings);
   int AddFile(OpenFile file);
   int FindOpen(const std::string& name, const std::string& disk_path) const;
+  // Where name lies on disk (canonical), or empty: a memory file or none.
+  std::string DiskPath(const std::string& name) const;
   bool LoadFile(const std::string& name, OpenFile& file) const;
   std::string Resolve(const std::string& name) const;
 

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -242,6 +243,10 @@ bool RunScenario(const Scenario& scenario, const RunSettings& settings, std::vec
     error = "cannot capture the program's output";
     return false;
   }
+  // The child takes them as its standard output and error; the commands
+  // it runs must not inherit them a second time under their own numbers.
+  fcntl(fileno(out), F_SETFD, FD_CLOEXEC);
+  fcntl(fileno(err), F_SETFD, FD_CLOEXEC);
   launch.stdout_fd = fileno(out);
   launch.stderr_fd = fileno(err);
   ServeResult result = server.Run(launch);

@@ -266,9 +266,10 @@ void ServiceRunner::FileOpen() {
     Note("no file name");
     return answer(-1);
   }
+  // A file already open is read again only when mode 2 asks for it.
   OpenFile loaded;
-  bool found = model_.LoadFile(name, loaded);
-  int slot = model_.FindOpen(name, loaded.disk_path);
+  int slot = model_.FindOpen(name, model_.DiskPath(name));
+  bool found = (slot < 0 || mode == 2) && model_.LoadFile(name, loaded);
   if (slot >= 0) {
     state_.current = slot;
     if (mode == 2 && found) {
@@ -347,11 +348,10 @@ void ServiceRunner::TagJump() {
   TagPlace place;
   if (line > file->line_count() || !ParseTagPlace(file->lines[static_cast<std::size_t>(line - 1)], place))
     return Note("the cursor line names no place: no tag jump");
-  OpenFile loaded;
-  bool found = model_.LoadFile(place.name, loaded);
-  int slot = model_.FindOpen(place.name, loaded.disk_path);
+  int slot = model_.FindOpen(place.name, model_.DiskPath(place.name));
   if (slot < 0) {
-    if (!found) return Note("no file " + Shown(place.name) + ": no tag jump");
+    OpenFile loaded;
+    if (!model_.LoadFile(place.name, loaded)) return Note("no file " + Shown(place.name) + ": no tag jump");
     slot = model_.AddFile(std::move(loaded));
     if (slot < 0) return Note("no free slot for " + Shown(place.name) + ": no tag jump");
     Note("opened " + Shown(place.name) + " in " + SlotText(slot));

@@ -66,6 +66,7 @@ int main(int argc, char** argv) {
   }
   std::stringstream text;
   text << in.rdbuf();
+  in.close();  // before korvo starts, so that the commands it runs never inherit it
   std::string error;
   std::optional<standin::Scenario> scenario = standin::ParseScenario(text.str(), error);
   if (!scenario) {

@@ -243,6 +243,21 @@ TEST_F(SearchRunTest, a_result_file_planted_as_a_symbolic_link_is_never_followed
   EXPECT_EQ(kept, "keep");
 }
 
+TEST_F(SearchRunTest, a_result_file_of_another_user_is_never_appended_to) {
+  if (geteuid() != 0) GTEST_SKIP() << "giving a file to another user needs root";
+  std::ofstream(result_path) << "theirs\n";
+  ASSERT_EQ(chown(result_path.c_str(), 65534, 65534), 0);
+  DropOld = 0;
+  editor_.model.OpenMemoryFile("A.C", {"x"});
+  EXPECT_EQ(SearchRun(), 18);
+  EXPECT_TRUE(commands.empty());
+  EXPECT_TRUE(Only("SGetS").empty());
+  std::ifstream in(result_path);
+  std::string kept;
+  std::getline(in, kept);
+  EXPECT_EQ(kept, "theirs");
+}
+
 TEST_F(SearchRunTest, no_command_leaves_no_result_file_and_the_pass_reports_18) {
   editor_.model.OpenMemoryFile("x/_KORVO_.TMP", {});
   Mode = 1;

@@ -217,7 +217,6 @@ void LinkServer::Serve(int fd, ServeResult& result) {
   for (int number = 1;; ++number) {
     if (std::string gone = WaitForRequest(fd); !gone.empty()) return result.events.push_back(gone);
     hostlink::FdSource source(fd);
-    source.BeginFrame();
     hostlink::Request request;
     std::string error = hostlink::DecodeRequest(source, request);
     if (error.empty()) error = CheckRequest(request);

@@ -162,7 +162,6 @@ bool FdSource::Fill(std::string& error) {
       return false;
     }
     if (got == 0) {
-      closed_clean_ = at_frame_start_;
       error = at_frame_start_ ? "link closed by the other side" : "link closed in the middle of a frame";
       return false;
     }

@@ -30,16 +30,12 @@ class FdSource : public ByteSource {
  public:
   explicit FdSource(int fd) : fd_(fd) {}
   bool Read(void* data, std::size_t count, std::string& error) override;
-  // True when the stream ended before the first byte of the frame being read.
-  bool ClosedBetweenFrames() const { return closed_clean_; }
-  void BeginFrame() { at_frame_start_ = true; closed_clean_ = false; }
 
  private:
   bool Fill(std::string& error);
 
   int fd_;
-  bool at_frame_start_ = true;
-  bool closed_clean_ = false;
+  bool at_frame_start_ = true;  // one source reads one frame
   uint8_t buffer_[16384];
   std::size_t begin_ = 0;  // unread bytes are buffer_[begin_, end_)
   std::size_t end_ = 0;

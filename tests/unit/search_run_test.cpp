@@ -62,6 +62,20 @@ class SearchRunTest : public testing::Test {
 
   Forms Only(const std::string& kind) const { return OnlyOf(editor_.model.log(), kind); }
 
+  // A refused result file ends the run before any prompt or command.
+  void ExpectRefusedBeforeAnyPrompt() {
+    EXPECT_EQ(SearchRun(), 18);
+    EXPECT_TRUE(commands.empty());
+    EXPECT_TRUE(Only("SGetS").empty());
+  }
+
+  static std::string FirstLine(const fs::path& path) {
+    std::ifstream in(path);
+    std::string line;
+    std::getline(in, line);
+    return line;
+  }
+
   standin::Harness editor_;
   ExitCatcher exit_catcher_;
   fs::path dir_;
@@ -234,13 +248,8 @@ TEST_F(SearchRunTest, a_result_file_planted_as_a_symbolic_link_is_never_followed
   fs::create_symlink(target, result_path);
   DropOld = 0;
   editor_.model.OpenMemoryFile("A.C", {"x"});
-  EXPECT_EQ(SearchRun(), 18);
-  EXPECT_TRUE(commands.empty());
-  EXPECT_TRUE(Only("SGetS").empty());
-  std::ifstream in(target);
-  std::string kept;
-  std::getline(in, kept);
-  EXPECT_EQ(kept, "keep");
+  ExpectRefusedBeforeAnyPrompt();
+  EXPECT_EQ(FirstLine(target), "keep");
 }
 
 TEST_F(SearchRunTest, a_result_file_of_another_user_is_never_appended_to) {
@@ -249,13 +258,8 @@ TEST_F(SearchRunTest, a_result_file_of_another_user_is_never_appended_to) {
   ASSERT_EQ(chown(result_path.c_str(), 65534, 65534), 0);
   DropOld = 0;
   editor_.model.OpenMemoryFile("A.C", {"x"});
-  EXPECT_EQ(SearchRun(), 18);
-  EXPECT_TRUE(commands.empty());
-  EXPECT_TRUE(Only("SGetS").empty());
-  std::ifstream in(result_path);
-  std::string kept;
-  std::getline(in, kept);
-  EXPECT_EQ(kept, "theirs");
+  ExpectRefusedBeforeAnyPrompt();
+  EXPECT_EQ(FirstLine(result_path), "theirs");
 }
 
 TEST_F(SearchRunTest, no_command_leaves_no_result_file_and_the_pass_reports_18) {

@@ -4,9 +4,9 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "common/fixed_texts.h"
 #include "host/services.h"
 #include "platform/system.h"
-#include "run/fixed_texts.h"
 
 const char SlotLetters[33] = "123456789ABCDEFGHIJKLMNOPQRSTUVW";
 

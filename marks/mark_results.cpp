@@ -1,11 +1,11 @@
 #include "marks/mark_results.h"
 
+#include "common/fixed_texts.h"
+#include "common/option_flags.h"
 #include "host/services.h"
 #include "host/utilities.h"
 #include "platform/system.h"
 #include "results/result_line.h"
-#include "run/fixed_texts.h"
-#include "run/options.h"
 
 namespace {
 

@@ -2,11 +2,11 @@
 
 #include <string.h>
 
+#include "common/fixed_texts.h"
 #include "host/services.h"
 #include "host/utilities.h"
 #include "results/result_line.h"
 #include "results/token_scanner.h"
-#include "run/fixed_texts.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <string.h>
 
+#include "common/option_flags.h"
 #include "results/token_scanner.h"
-#include "run/options.h"
 
 namespace {
 

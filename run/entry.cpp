@@ -2,9 +2,9 @@
 
 #include <stdio.h>
 
+#include "common/fixed_texts.h"
 #include "host/host_regs.h"
 #include "platform/system.h"
-#include "run/fixed_texts.h"
 #include "run/options.h"
 #include "run/search_run.h"
 

@@ -1,17 +1,9 @@
-// The option flags and the mode, set once from the option string before the
-// run and only read afterwards.
+// The option string: which letter toggles which flag.
 #pragma once
 
 #include <stdint.h>
 
-extern uint16_t MarkLines;    // m, on: mark every hit, then restore the current file
-extern uint16_t DropOld;      // d, on: drop the result file of an earlier run
-extern uint16_t KeepCurrent;  // c: mark in the current file, open no result file
-extern uint16_t EachFile;     // o: one command per open file
-extern uint16_t PrepareFiles; // r: "$M11J" before marking in a file
-extern uint16_t TagJump;      // t: walk the results afterwards
-extern uint16_t ColonForm;    // e: search-form names end at ':'
-extern uint16_t Mode;         // 0 search, 1 to 5 the compilers
+#include "common/option_flags.h"
 
 struct OptionRow {
   uint16_t key;    // the letter in the low byte; 0 ends the table

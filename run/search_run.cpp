@@ -3,14 +3,14 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "common/fixed_texts.h"
+#include "common/option_flags.h"
 #include "host/services.h"
 #include "host/utilities.h"
 #include "marks/mark_results.h"
 #include "marks/tag_jump.h"
 #include "platform/system.h"
 #include "run/environment.h"
-#include "run/fixed_texts.h"
-#include "run/options.h"
 
 namespace {
 

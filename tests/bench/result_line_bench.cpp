@@ -8,8 +8,8 @@
 
 #include <string>
 
+#include "common/option_flags.h"
 #include "results/result_line.h"
-#include "run/options.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 
 #include <vector>
 
+#include "common/option_flags.h"
 #include "results/result_line.h"
 #include "results/token_scanner.h"
-#include "run/options.h"
 
 namespace {
 

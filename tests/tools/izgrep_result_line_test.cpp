@@ -4,9 +4,9 @@
 #include <optional>
 #include <string>
 
+#include "common/option_flags.h"
 #include "izgrep_capture.h"
 #include "results/result_line.h"
-#include "run/options.h"
 #include "tools/izgrep/result_line.h"
 
 namespace {

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "common/option_flags.h"
 #include "editor_log.h"
 #include "marks/mark_results.h"
-#include "run/options.h"
 #include "standin/harness.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "run/fixed_texts.h"
+#include "common/fixed_texts.h"
 
 const char* const FixedTexts[11] = {
     "0.6c",

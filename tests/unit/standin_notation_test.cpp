@@ -2,6 +2,7 @@
 // scenario format.
 #include <gtest/gtest.h>
 
+#include "tests/case_name.h"
 #include "standin/disk_files.h"
 #include "standin/key_list.h"
 #include "standin/scenario.h"
@@ -159,6 +160,9 @@ struct BadScenario {
   const char* error;
 };
 
+// The fault is named by what it says.
+void PrintTo(const BadScenario& c, std::ostream* out) { *out << c.error; }
+
 class ScenarioFaults : public testing::TestWithParam<BadScenario> {};
 
 TEST_P(ScenarioFaults, are_named_with_their_line) {
@@ -176,7 +180,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ScenarioFaults, testing::Values(
     BadScenario{"fault wrong-colour\n", "line 1: no such fault: wrong-colour"},
     BadScenario{"link carrier-pigeon\n", "line 1: no such link: carrier-pigeon"},
     BadScenario{"args \"open\n", "line 1: a quote that is never closed"},
-    BadScenario{"type \xE2\x82\xAC\n", "line 1: text that code page 932 cannot hold: \xE2\x82\xAC"}));
+    BadScenario{"type \xE2\x82\xAC\n", "line 1: text that code page 932 cannot hold: \xE2\x82\xAC"}), ReadableCaseName());
 
 TEST(Scenario, expands_the_placeholders_and_leaves_other_braces) {
   EXPECT_EQ(standin::ExpandPlaceholders("{tmp}/a:{here}/b:{bin}:{other}{tmp", {"/t", "/h", "/b"}),

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/case_name.h"
 #include "host/host_regs.h"
 #include "host/services.h"
 #include "host/utilities.h"
@@ -209,6 +210,11 @@ struct FindCase {
   int16_t expected;
 };
 
+void PrintTo(const FindCase& c, std::ostream* out) {
+  *out << (*c.looked_for ? c.looked_for : "nothing") << " in";
+  for (const std::string& slot : c.slots) *out << ' ' << slot;
+}
+
 class FindOpenFileByName : public Utilities, public testing::WithParamInterface<FindCase> {};
 
 TEST_P(FindOpenFileByName, matches_the_whole_name_or_its_end_after_a_separator) {
@@ -228,7 +234,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, FindOpenFileByName, testing::Values(
     FindCase{"FOO.C", {"FOO.C.BAK", "FOO.CPP"}, -1},
     FindCase{"_KORVO_.TMP", {"a.c", "/tmp/_korvo_.tmp", "_KORVO_.TMP"}, 1},
     FindCase{"", {"A.C"}, -1},
-    FindCase{"A.C", {}, -1}));
+    FindCase{"A.C", {}, -1}), ReadableCaseName());
 
 TEST_F(Utilities, find_open_file_with_count_90_looks_for_the_current_file) {
   ServeSlots({"A.C", "B.C", "C.C"}, 2);

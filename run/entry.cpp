@@ -11,10 +11,10 @@
 
 int KorvoMain(int argc, char** argv) {
   if (YMSVC_Check() == 0) {
-    // Help is taken only here, where nobody but a person at a prompt can
-    // have started the program: with an editor present, "--help" is an
-    // option string like any other (it turns on e), and an editor that
-    // passes one must still get its run.
+    // Help is taken only when no editor answers: then a person started
+    // the program by hand, and the banner was all it had to say. With an
+    // editor present, "--help" is an option string like any other (its e
+    // turns on ColonForm), and the editor that passed it gets its run.
     if (argc > 1 && AnswerHelpRequest(argv[1])) return 0;
     char usage[160];
     snprintf(usage, sizeof usage, UsageFormat, TitleText, VersionText);

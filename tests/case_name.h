@@ -1,7 +1,7 @@
 // Names for the cases of parameterised tests. gtest takes only letters,
 // digits and '_' in a name, and CTest shows the name on every line of its
 // report, so a case is named by its index and the start of what PrintTo
-// says of its row: "7_3ot", "12_C_SRC_SUB_C_12_text".
+// says of its row: "7_3ot", "12_C_SRC_SUB_C_12_text", "15_no_letters".
 #pragma once
 
 #include <cstddef>
@@ -24,6 +24,8 @@ inline std::string CaseName(std::size_t index, const std::string& text) {
     name += static_cast<char>(c);
     gap = false;
   }
+  // A row of blanks and signs only still says what kind of row it is.
+  if (name.find('_') == std::string::npos) name += "_no_letters";
   return name;
 }
 

@@ -1,10 +1,15 @@
 # One version everywhere, and man pages that an installed copy can follow.
-# Called by CTest with KORVO (the program), VERSION (KORVO_VERSION_TEXT) and
-# PAGES (the configured man pages, ';'-separated).
+# Called by CTest with KORVO and STANDIN (the programs), VERSION
+# (KORVO_VERSION_TEXT) and PAGES (the configured man pages, ';'-separated).
 execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=YMSVC_FD ${KORVO} --version
                 RESULT_VARIABLE status OUTPUT_VARIABLE said)
 if(NOT status EQUAL 0 OR NOT said STREQUAL "korvo ${VERSION}\n")
   message(FATAL_ERROR "korvo --version gave status ${status} and \"${said}\", not \"korvo ${VERSION}\"")
+endif()
+
+execute_process(COMMAND ${STANDIN} --version RESULT_VARIABLE status OUTPUT_VARIABLE said)
+if(NOT status EQUAL 0 OR NOT said STREQUAL "yumo-standin (Korvo ${VERSION})\n")
+  message(FATAL_ERROR "yumo-standin --version gave status ${status} and \"${said}\"")
 endif()
 
 find_program(GROFF groff)

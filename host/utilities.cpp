@@ -66,12 +66,16 @@ void ShowMessage(uint16_t kind, uint16_t pause, const char* format, ...) {
 
 int16_t AskString(char* destination, uint16_t capacity, const char* prompt, uint16_t kind) {
   uint16_t size = static_cast<int16_t>(capacity) > static_cast<int16_t>(kMaxInput) ? kMaxInput : capacity;
-  destination[0] = '\0';
+  if (size > 0) destination[0] = '\0';
   FarAddress prompt_address = FarForEditorRead(prompt, static_cast<uint16_t>(strlen(prompt) + 1));
   FarAddress destination_address = FarForEditorWrite(destination, size);
   Request = InputRequest{prompt_address.offset, prompt_address.segment, destination_address.offset,
                          destination_address.segment, size, kInputWidth, kind};
   int16_t answer = YMSVC_SGetS(&Request);
+  // The editor may fill the whole window and leave out the NUL; whatever it
+  // answered, the text ends inside the window and never runs on into the
+  // next buffer.
+  if (size > 0) destination[size - 1] = '\0';
   if (answer == 0 || answer == 1 || answer == -1) return answer;
   ShowMessage(kFailure, 0, "YMSVC_SGetS()不正戻り値(%d)", answer);
   ExitProgram(kInputFaultStatus);

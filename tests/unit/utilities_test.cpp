@@ -99,6 +99,27 @@ TEST_F(Utilities, ask_string_caps_the_capacity_at_128) {
   }
 }
 
+TEST_F(Utilities, ask_string_ends_a_text_that_fills_its_window_inside_the_window) {
+  // An editor that writes the whole window and no NUL, whatever it answers.
+  for (int16_t answer : {0, 1, -1}) {
+    for (uint16_t capacity : {200, 128, 64}) {
+      char buffer[256];
+      std::memset(buffer, 'x', sizeof buffer);
+      uint16_t window = capacity > 128 ? 128 : capacity;
+      editor_.Then([=](const hostlink::Request& r, hostlink::Answer& a) {
+        std::vector<uint8_t> block;
+        ASSERT_TRUE(hostlink::ReadProgramBytes(r, r.regs.es, r.regs.dx, 14, block));
+        uint16_t offset = static_cast<uint16_t>(block[4] | block[5] << 8);
+        a.blocks.push_back({0x8000, offset, std::vector<uint8_t>(window, 'y')});
+        a.regs.dx = static_cast<uint16_t>(answer);
+      });
+      EXPECT_EQ(AskString(buffer, capacity, "P? ", 4), answer);
+      EXPECT_EQ(std::string(buffer, window), std::string(window - 1u, 'y') + '\0') << capacity;
+      EXPECT_EQ(buffer[window], 'x') << "nothing past the window is touched";
+    }
+  }
+}
+
 TEST_F(Utilities, ask_string_ends_the_program_with_33_on_an_answer_it_cannot_use) {
   char buffer[64];
   for (int16_t answer : {2, -2}) {

@@ -144,18 +144,31 @@ int16_t FindOpenFile(const char* name, int16_t& count) {
   UpperCaseAscii(wanted);
   size_t wanted_length = strlen(wanted);
 
+  // A name finds its own file first: a slot holding exactly that name wins
+  // at once; of the slots that end in it after a boundary, the nearest
+  // directory (fewest bytes in front) wins, then the lowest slot. So UTIL.C
+  // is the file UTIL.C even when LIB/UTIL.C was opened before it.
+  int16_t nearest = -1;
+  uint16_t nearest_front = 0xFFFF;
   // Only the end of a slot's name can decide a match, so of a name longer
   // than this copy its last 127 bytes are compared.
   char slot[128];
   for (int16_t i = 0; i < open_count && i < 32; ++i) {
     YMSVC_FInfo(&info, SlotLetters[i]);
-    uint16_t length = CopyFarText(slot, sizeof slot, info.name);
+    uint16_t whole = CopyFarText(slot, sizeof slot, info.name);
+    uint16_t length = whole;
     if (length >= sizeof slot) {
       CopyFarText(slot, sizeof slot, FarAdvance(info.name, static_cast<uint16_t>(length - (sizeof slot - 1))));
       length = sizeof slot - 1;
     }
     UpperCaseAscii(slot);
-    if (NamesSameFile(slot, length, wanted, wanted_length)) return i;
+    if (!NamesSameFile(slot, length, wanted, wanted_length)) continue;
+    auto front = static_cast<uint16_t>(whole - wanted_length);
+    if (front == 0) return i;
+    if (front < nearest_front) {
+      nearest = i;
+      nearest_front = front;
+    }
   }
-  return -1;
+  return nearest;
 }

@@ -247,9 +247,32 @@ INSTANTIATE_TEST_SUITE_P(Cases, FindOpenFileByName, testing::Values(
     FindCase{"FOO.C", {"A:FOO.C"}, 0},
     FindCase{"SRC\\FOO.C", {"C:\\SRC\\FOO.C"}, 0},
     FindCase{"FOO.C", {"FOO.C.BAK", "FOO.CPP"}, -1},
-    FindCase{"_KORVO_.TMP", {"a.c", "/tmp/_korvo_.tmp", "_KORVO_.TMP"}, 1},
+    FindCase{"_KORVO_.TMP", {"a.c", "/tmp/_korvo_.tmp", "X_KORVO_.TMP"}, 1},
     FindCase{"", {"A.C"}, -1},
-    FindCase{"A.C", {}, -1}));
+    FindCase{"A.C", {}, -1},
+    // Two files of one base name: a name finds its own file first, then the
+    // one in the nearest directory, then the lowest slot.
+    FindCase{"UTIL.C", {"lib/util.c", "util.c"}, 1},
+    FindCase{"UTIL.C", {"util.c", "lib/util.c"}, 0},
+    FindCase{"LIB/UTIL.C", {"lib/util.c", "util.c"}, 0},
+    FindCase{"LIB/UTIL.C", {"util.c", "lib/util.c"}, 1},
+    FindCase{"UTIL.C", {"C:\\SRC\\LIB\\UTIL.C", "C:\\SRC\\UTIL.C"}, 1},
+    FindCase{"UTIL.C", {"C:\\SRC\\UTIL.C", "C:\\SRC\\LIB\\UTIL.C"}, 0},
+    FindCase{"LIB\\UTIL.C", {"C:\\SRC\\UTIL.C", "C:\\SRC\\LIB\\UTIL.C"}, 1},
+    FindCase{"LIB\\UTIL.C", {"C:\\SRC\\LIB\\UTIL.C", "C:\\SRC\\UTIL.C"}, 0},
+    FindCase{"UTIL.C", {"A/UTIL.C", "B/UTIL.C"}, 0},
+    FindCase{"_KORVO_.TMP", {"/tmp/x/_KORVO_.TMP", "/tmp/_KORVO_.TMP", "_korvo_.tmp"}, 2}));
+
+TEST_F(Utilities, find_open_file_stops_at_a_whole_name_and_reads_every_slot_otherwise) {
+  ServeSlots({"LIB/UTIL.C", "UTIL.C", "X.C", "Y.C"});
+  int16_t count = kFindByName;
+  EXPECT_EQ(FindOpenFile("util.c", count), 1);
+  EXPECT_EQ(Requests(), (Services{"FInfo Z", "FInfo 1", "FInfo 2"}));
+  editor_.requests.clear();
+  EXPECT_EQ(FindOpenFile("C", count = kFindByName), -1);
+  EXPECT_EQ(FindOpenFile("LIB/UTIL.C", count = kFindByName), 0);
+  EXPECT_EQ(Requests(), (Services{"FInfo Z", "FInfo 1", "FInfo 2", "FInfo 3", "FInfo 4", "FInfo Z", "FInfo 1"}));
+}
 
 TEST_F(Utilities, find_open_file_with_count_90_looks_for_the_current_file) {
   ServeSlots({"A.C", "B.C", "C.C"}, 2);

@@ -77,6 +77,15 @@ const char* Quoted(char (&quoted)[256], const char* text, Source source) {
   return QuoteForCommand(quoted, sizeof quoted, text) ? quoted : nullptr;
 }
 
+// A name from the editor that begins with '-' would reach the tool as an
+// option; with the current directory in front it stays the same file's name.
+const char* QuotedFiles(char (&quoted)[256], Source source) {
+  if (source == Source::kTyped || FileSpecification[0] != '-') return Quoted(quoted, FileSpecification, source);
+  char name[2 + sizeof FileSpecification] = {'.', DirectorySeparator, '\0'};
+  strcat(name, FileSpecification);
+  return Quoted(quoted, name, source);
+}
+
 // Formats and runs one command. A text that does not fit is never cut into
 // another command: it is refused with a message.
 void RunCommand(Run& run) {
@@ -87,7 +96,7 @@ void RunCommand(Run& run) {
   }
   char word[256], files[256], path[256];
   const char* word_text = Quoted(word, SearchWord, run.parts.wordSource);
-  const char* files_text = Quoted(files, FileSpecification, run.parts.filesSource);
+  const char* files_text = QuotedFiles(files, run.parts.filesSource);
   const char* path_text = Quoted(path, ResultPath, Source::kEditor);
   int length = -1;
   if (word_text && files_text && path_text)

@@ -151,6 +151,35 @@ TEST_F(SearchRunTest, names_from_the_editor_reach_the_shell_as_one_word) {
                              "izgrep -t  w 'it'\\''s.c' >> '" + result_path + "'"}));
 }
 
+TEST_F(SearchRunTest, names_from_the_editor_that_look_like_options_reach_the_tool_as_names) {
+  struct Case {
+    const char* options;
+    std::vector<std::string> typed;
+    std::string expected;  // the command, RESULT for the quoted result path
+  };
+  const Case cases[] = {
+      {"o", {"w"}, "izgrep -t  w './-e.c' >> RESULT"},
+      {"1", {}, "cl -Zs   './-e.c' >> RESULT"},
+      {"3o", {}, "tcc -c   './-e.c' >> RESULT"},
+      {"", {"w", ""}, "izgrep -t  w './-e.c' >> RESULT"},
+      // What the user typed is the user's own command line.
+      {"", {"w", "-i *.c"}, "izgrep -t  w -i *.c >> RESULT"},
+  };
+  for (const Case& c : cases) {
+    standin::Harness editor;
+    editor.model.OpenMemoryFile("-e.c", {"x"});
+    for (const std::string& text : c.typed) editor.face.QueueText(text);
+    commands.clear();
+    MarkLines = DropOld = 1;
+    KeepCurrent = EachFile = Mode = 0;
+    ParseOptions(c.options);
+    SearchRun();
+    std::string expected = c.expected;
+    expected.replace(expected.find("RESULT"), 6, "'" + result_path + "'");
+    EXPECT_EQ(commands, (Forms{expected})) << c.options;
+  }
+}
+
 TEST_F(SearchRunTest, a_word_offered_by_the_editor_is_quoted_and_a_typed_one_is_not) {
   editor_.model.OpenMemoryFile("A.C", {"x"});
   editor_.face.QueueText("");

@@ -111,9 +111,9 @@ ResultClaim ClaimResultFile(const char* path) {
   bool in_use = false;
   int lock = LockDirectory(path, in_use);
   if (in_use) return ResultClaim::kInUse;
-  // A directory that cannot be opened for the lock cannot be shared in a
-  // way that matters either: the result file is refused there later, when
-  // it cannot be held.
+  // A directory that cannot be opened or locked (no read permission, a
+  // file system without locks) gets no claim, and the run goes on as it
+  // did before claims: the checks on the file itself still hold.
   state.path = path;
   state.directoryLock = lock;
   return ResultClaim::kClaimed;

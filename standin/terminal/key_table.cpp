@@ -24,6 +24,9 @@ const std::vector<Binding>& KeyBindings() {
       {PlainKey(KeyKind::kDelete), Action::kDeleteAt, "delete the character at the cursor"},
       {PlainKey(KeyKind::kTab), Action::kInsertTab, "insert a tab"},
       {FunctionKey(9), Action::kRunKorvo, "run Korvo (asks for its option string)"},
+      {FunctionKey(7), Action::kClearFileMarks, "clear the marks of the current file"},
+      {FunctionKey(7, true), Action::kClearAllMarks, "clear the marks of all files"},
+      {FunctionKey(2), Action::kMessageLog, "the messages Korvo showed, newest last"},
       {FunctionKey(1), Action::kHelp, "this help"},
       {ControlKey('L'), Action::kRedraw, "draw the screen afresh"},
       {ControlKey('Q'), Action::kQuit, "quit (twice when files are unsaved)"},
@@ -74,6 +77,7 @@ HelpText Help() {
       HelpLine("^N  F5", "next result line"),
       HelpLine("^B  Shift-F5", "previous result line"),
       HelpLine("ESC", "end tag-jump mode"),
+      HelpLine("F2  F1  ^L", "messages, this help, redraw"),
   };
   return help;
 }

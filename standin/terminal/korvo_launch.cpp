@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "standin/link_server.h"
@@ -105,7 +106,9 @@ KorvoOutcome RunKorvo(Model& model, const std::string& program, const std::strin
   SetChildRunning(false);
   std::string summary = DescribeWaitStatus(result.wait_status);
   if (std::string news = LinkNews(result); !news.empty()) summary += " (" + news + ")";
-  return KorvoOutcome{true, summary};
+  KorvoOutcome outcome{true, summary, std::nullopt};
+  if (WIFEXITED(result.wait_status)) outcome.exit_status = WEXITSTATUS(result.wait_status);
+  return outcome;
 }
 
 }  // namespace standin::terminal

@@ -5,6 +5,7 @@
 // Korvo has ended; the model serves it meanwhile.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,7 @@ std::vector<std::string> ChildEnvironment(const std::string& korvo_path);
 struct KorvoOutcome {
   bool started = false;
   std::string summary;  // "exit 0", "killed by signal 11", or why it never ran
+  std::optional<int> exit_status;  // when it exited
 };
 
 KorvoOutcome RunKorvo(Model& model, const std::string& program, const std::string& options, int terminal_fd);

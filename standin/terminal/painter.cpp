@@ -6,6 +6,7 @@
 #include "standin/terminal/display_line.h"
 #include "standin/terminal/key_table.h"
 #include "standin/terminal/line_editing.h"
+#include "standin/terminal/message_log.h"
 
 namespace standin::terminal {
 
@@ -68,12 +69,6 @@ void FillRow(int row, int x, int width, attr_t attributes) {
   wattrset(stdscr, A_NORMAL);
 }
 
-std::size_t AllMarks(const EditorState& state) {
-  std::size_t marks = 0;
-  for (const OpenFile& file : state.files) marks += file.marks.size();
-  return marks;
-}
-
 const std::string& CursorLineText(const OpenFile& file) {
   static const std::string kEndLine;
   return file.cursor <= file.line_count() ? file.lines[static_cast<std::size_t>(file.cursor - 1)] : kEndLine;
@@ -89,9 +84,21 @@ std::string SlotName(int slot) {
   return name;
 }
 
+std::size_t MarksInAllFiles(const EditorState& state) {
+  std::size_t marks = 0;
+  for (const OpenFile& file : state.files) marks += file.marks.size();
+  return marks;
+}
+
+std::string MarkCounts(std::size_t in_file, std::size_t in_all) {
+  return "marks " + std::to_string(in_file) + " in file, " + std::to_string(in_all) + " in all";
+}
+
 int TextRows(int screen_rows) { return std::max(screen_rows - 2, 0); }
 
 int GutterWidth(int line_count) { return std::max(Digits(line_count + 1), 3) + 2; }
+
+static int ScrollMargin(int rows) { return std::clamp((rows - 1) / 2, 0, kScrollMargin); }
 
 void FollowCursor(ViewState& view, const OpenFile& file, int rows, int columns) {
   rows = std::max(rows, 1);
@@ -102,14 +109,21 @@ void FollowCursor(ViewState& view, const OpenFile& file, int rows, int columns) 
     view.column = 0;
     view.goal_column = -1;
   }
-  if (other_file) {
-    view.top = std::max(1, file.cursor - rows / 2);
-    view.left = 0;
-  } else if (file.cursor < view.top || file.cursor >= view.top + rows) {
-    bool next_to_screen = file.cursor == view.top - 1 || file.cursor == view.top + rows;
-    if (next_to_screen) view.top = file.cursor < view.top ? file.cursor : file.cursor - rows + 1;
-    else view.top = std::max(1, file.cursor - rows / 2);
+  if (other_file) view.left = 0;
+  // The end line (line_count + 1) takes a row too; a file that fits with
+  // it is shown whole, whatever scrolling happened before.
+  int last_top = std::max(1, file.line_count() + 2 - rows);
+  int margin = ScrollMargin(rows);
+  if (last_top == 1) {
+    view.top = 1;
+  } else if (other_file || file.cursor < view.top - 1 || file.cursor > view.top + rows) {
+    view.top = file.cursor - rows / 2;  // a jump: the cursor in the middle
+  } else if (file.cursor < view.top + margin) {
+    view.top = file.cursor - margin;  // a step: scroll just enough
+  } else if (file.cursor > view.top + rows - 1 - margin) {
+    view.top = file.cursor - (rows - 1 - margin);
   }
+  view.top = std::clamp(view.top, 1, last_top);
   view.shown_name = file.name;
   view.shown_cursor = file.cursor;
 
@@ -147,8 +161,10 @@ void Painter::Paint() {
   int text_rows = TextRows(rows);
   const OpenFile* file = state_->current_file();
   if (view_.help) PaintHelp(text_rows, columns);
+  else if (view_.log_shown) PaintLog(text_rows, columns);
   else if (file) PaintText(*file, text_rows, columns);
   else DrawUtf8(0, 0, columns, "No file is open: " + KeyFor(Action::kOpenFile) + " opens one.", A_NORMAL);
+  if (view_.prompt && !view_.help && !view_.log_shown) PaintPromptHelp(view_.prompt->help, text_rows, columns);
   if (rows >= 2) PaintStatus(rows - 2, columns);
   PaintMessage(rows - 1, columns);
   PlaceCursor(rows, columns);
@@ -200,18 +216,48 @@ void Painter::PaintHelp(int rows, int columns) {
     DrawUtf8(row + 2, left_width, columns - left_width, help.elsewhere[static_cast<std::size_t>(row)], A_NORMAL);
 }
 
+void Painter::PaintLog(int rows, int columns) {
+  if (rows <= 0) return;
+  DrawUtf8(0, 0, columns, "Messages of this session, newest last (any key closes this)", A_BOLD);
+  const std::vector<LogEntry>& entries = view_.log.entries();
+  if (entries.empty()) {
+    if (rows > 1) DrawUtf8(1, 0, columns, "  none yet: " + KeyFor(Action::kRunKorvo) + " runs Korvo", A_NORMAL);
+    return;
+  }
+  std::size_t fitting = std::min(entries.size(), static_cast<std::size_t>(rows - 1));
+  std::size_t first = entries.size() - fitting;
+  for (std::size_t at = first; at < entries.size(); ++at) {
+    const LogEntry& entry = entries[at];
+    DrawUtf8(static_cast<int>(at - first) + 1, 0, columns, LogLine(entry),
+             entry.kind == LogKind::kFailure ? A_BOLD : A_NORMAL);
+  }
+}
+
+// Over the last rows of the text, so that the cursor line above stays in
+// sight while the user reads what the prompt wants.
+void Painter::PaintPromptHelp(const std::vector<std::string>& help, int rows, int columns) {
+  int count = std::min(static_cast<int>(help.size()), rows - 1);
+  if (count <= 0) return;
+  int top = rows - count - 1;
+  FillRow(top, 0, columns, A_NORMAL);
+  for (int column = 0; column < columns; ++column) mvwaddch(stdscr, top, column, ACS_HLINE);
+  for (int line = 0; line < count; ++line) {
+    FillRow(top + 1 + line, 0, columns, A_NORMAL);
+    DrawUtf8(top + 1 + line, 0, columns, help[static_cast<std::size_t>(line)], A_NORMAL);
+  }
+}
+
 void Painter::PaintStatus(int row, int columns) {
   std::string left, right;
   if (const OpenFile* file = state_->current_file()) {
-    left.append(" ").append(SlotName(state_->current)).append(":").append(Shown(file->name));
+    left.append(" ").append(SlotName(state_->current)).append(":").append(Shown(file->shown_name()));
     if (file->changed) left += " [changed]";
     int column = ColumnOfByte(RenderCp932(CursorLineText(*file)), view_.column) + 1;
     right = "line " + std::to_string(file->cursor) + "/" + std::to_string(file->line_count()) + " col " +
-            std::to_string(column) + "  marks " + std::to_string(file->marks.size()) + " of " +
-            std::to_string(AllMarks(*state_)) + "  ";
+            std::to_string(column) + "  " + MarkCounts(file->marks.size(), MarksInAllFiles(*state_)) + "  ";
   }
   right += "files " + std::to_string(state_->files.size()) + "  " + KeyFor(Action::kHelp) + " help  " +
-           KeyFor(Action::kRunKorvo) + " Korvo ";
+           KeyFor(Action::kMessageLog) + " messages  " + KeyFor(Action::kRunKorvo) + " Korvo ";
   FillRow(row, 0, columns, A_REVERSE);
   int right_width = Utf8Width(right);
   int left_width = std::min(Utf8Width(left), std::max(columns - right_width - 1, columns / 2));
@@ -248,7 +294,7 @@ void Painter::PlaceCursor(int rows, int columns) {
     return;
   }
   const OpenFile* file = state_->current_file();
-  if (view_.help || !file || TextRows(rows) == 0) {
+  if (view_.help || view_.log_shown || !file || TextRows(rows) == 0) {
     curs_set(0);
     return;
   }

@@ -6,6 +6,7 @@
 #include "standin/cp932.h"
 #include "standin/terminal/key_table.h"
 #include "standin/terminal/line_editing.h"
+#include "standin/terminal/prompt_help.h"
 
 namespace standin::terminal {
 
@@ -51,10 +52,13 @@ void TerminalFace::TakeBack() {
   if (terminal_.handed_over()) terminal_.TakeBack();
 }
 
-std::optional<PromptReply> TerminalFace::Prompt(const EditorState& /*state*/, const PromptQuery& query) {
+std::optional<PromptReply> TerminalFace::Prompt(const EditorState& state, const PromptQuery& query) {
   TakeBack();
+  const OpenFile* file = state.current_file();
   Question question{query.prompt, query.capacity, query.width ? query.width : 72, {},
-                    "korvo-" + std::to_string(query.kind)};
+                    "korvo-" + std::to_string(query.kind),
+                    KorvoPromptHelp(query.kind, Cp932ForDisplay(WordAtCursor(state)),
+                                    file ? Cp932ForDisplay(file->shown_name()) : std::string())};
   std::optional<std::string> text = reader_.Ask(question);
   if (terminal_.closed()) return std::nullopt;
   return text ? PromptReply{false, *text} : PromptReply{true, {}};
@@ -70,8 +74,8 @@ std::optional<int> TerminalFace::WaitKey(const EditorState& /*state*/, const std
       continue;
     }
     if (key->kind == KeyKind::kResize) continue;
-    if (view_.help) {
-      view_.help = false;
+    if (view_.help || view_.log_shown) {
+      view_.help = view_.log_shown = false;
       continue;
     }
     if (view_.message_failure) view_.message.clear();
@@ -81,6 +85,7 @@ std::optional<int> TerminalFace::WaitKey(const EditorState& /*state*/, const std
     }
     std::optional<Action> action = ActionFor(*key);
     if (action == Action::kHelp) view_.help = true;
+    else if (action == Action::kMessageLog) view_.log_shown = true;
     else if (action == Action::kRedraw) terminal_.Invalidate();
     else terminal_.Beep();
   }
@@ -95,6 +100,7 @@ std::string TerminalFace::WordAtCursor(const EditorState& state) {
 void TerminalFace::ShowMessage(const EditorState& /*state*/, const std::string& text, uint16_t kind) {
   view_.message = text;
   view_.message_failure = kind == 0;
+  view_.log.Add(text, kind == 0 ? LogKind::kFailure : LogKind::kNotice);
   if (kind == 0) painter_.PaintNow();
   else painter_.PaintSoon();
 }

@@ -6,7 +6,9 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "standin/terminal/message_log.h"
 #include "standin/terminal/text_field.h"
 
 namespace standin::terminal {
@@ -16,6 +18,7 @@ struct PromptLine {
   TextField field;
   int width = 72;      // the field's columns on screen at most
   bool fresh = false;  // the text offered is untouched: typing replaces it
+  std::vector<std::string> help;  // UTF-8, shown above the status line
 };
 
 struct ViewState {
@@ -30,6 +33,8 @@ struct ViewState {
   bool message_failure = false;  // a failure (kind 0): drawn bold
   std::optional<PromptLine> prompt;  // a prompt replaces the message line
   bool help = false;        // the help screen covers the text
+  bool log_shown = false;   // the message log covers the text
+  MessageLog log;           // every message of the session
 };
 
 }  // namespace standin::terminal

@@ -29,7 +29,7 @@ started=$(date +%s.%N)
 answer many.c
 patience=600 wait_until "Korvo's end" message_has "Korvo ended: exit 0"
 ended=$(date +%s.%N)
-status_has "marks $hits of $hits" || fail "not every hit was marked"
+status_has "marks $hits in file, $hits in all" || fail "not every hit was marked"
 ticks=$(getconf CLK_TCK)
 read -r -a fields < "/proc/$(cat "$work/view.pid")/stat"
 awk -v hits="$hits" -v a="$started" -v b="$ended" -v cpu=$(( (fields[13] + fields[14]) * 1000 / ticks )) \

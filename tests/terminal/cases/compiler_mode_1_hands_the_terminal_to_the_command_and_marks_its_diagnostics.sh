@@ -27,7 +27,7 @@ wait_until "Korvo's end" message_has "Korvo ended: exit 0"
 [ "$(pane '#{alternate_on}')" = 1 ] || fail "the editor did not take the screen back"
 if screen_has "fake cl: compiling"; then fail "the command's output is still on the editor's screen"; fi
 status_has " 2:stack.c " || fail "the file current before the run is not current again"
-status_has "marks 0 of 2" || fail "expected 2 marks, none in stack.c"
+status_has "marks 0 in file, 2 in all" || fail "expected 2 marks, none in stack.c"
 
 keys S-F6
 wait_until "main.c after Shift-F6" status_has " 1:main.c "

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 
 #include "standin/cp932.h"
 #include "standin/disk_files.h"
+#include "standin/terminal/command_output.h"
 #include "standin/terminal/display_line.h"
 #include "standin/terminal/end_line.h"
 #include "standin/terminal/korvo_launch.h"
@@ -24,6 +26,17 @@ std::string Canonical(const std::string& path) {
   std::error_code error;
   auto canonical = std::filesystem::canonical(path, error);
   return error ? std::string() : canonical.string();
+}
+
+// What Korvo and its commands wrote while the editor had the screen, for
+// the plain screen after the run; the pseudo-terminal has made each line
+// end CR LF already.
+std::string KeptOutputText(const CommandOutput& output) {
+  std::string text = "\r\n[yumo-standin] Korvo and its commands wrote this while the editor had the screen:\r\n";
+  text += output.kept();
+  if (output.dropped() > 0)
+    text += "\r\n[yumo-standin] ... and " + std::to_string(output.dropped()) + " bytes more, not kept";
+  return text;
 }
 
 }  // namespace
@@ -227,9 +240,18 @@ void EditorView::RunKorvoNow() {
   view_.log.Add("Korvo started with the option string \"" + options_ + "\"", LogKind::kEditor);
   painter_.PaintNow();
   std::size_t marks_before = MarksInAllFiles(model_.state());
-  KorvoOutcome outcome = RunKorvo(model_, korvo_, options_, terminal_.fd());
+  std::string no_output;
+  std::unique_ptr<CommandOutput> output = CommandOutput::Open(terminal_.fd(), terminal_.shell_modes(), no_output);
+  // Without a pseudo-terminal Korvo writes to the terminal itself, and
+  // what it writes outside a hand-over is wiped by the next screen.
+  terminal_.AttachOutput(output.get());
+  KorvoOutcome outcome = RunKorvo(model_, korvo_, options_, output ? output->child_fd() : terminal_.fd());
   if (terminal_.handed_over()) terminal_.TakeBack();
-  // Whatever the commands wrote while the screen was ours is wiped away.
+  terminal_.AttachOutput(nullptr);
+  if (output) {
+    output->Finish();
+    if (!output->kept().empty()) terminal_.ShowUntilKey(KeptOutputText(*output));
+  }
   terminal_.Invalidate();
   view_.prompt.reset();
   view_.help = view_.log_shown = false;

@@ -7,6 +7,7 @@
 #include "standin/terminal/key_table.h"
 #include "standin/terminal/line_editing.h"
 #include "standin/terminal/prompt_help.h"
+#include "standin/terminal/view_timings.h"
 
 namespace standin::terminal {
 
@@ -68,7 +69,9 @@ std::optional<int> TerminalFace::WaitKey(const EditorState& /*state*/, const std
   TakeBack();
   while (true) {
     painter_.PaintNow();
+    ViewTimings::Instance().KeyScreenDrawn();
     std::optional<Key> key = terminal_.ReadKey(-1);
+    auto read = ViewTimings::Clock::now();
     if (!key) {
       if (terminal_.closed()) return std::nullopt;
       continue;
@@ -81,7 +84,10 @@ std::optional<int> TerminalFace::WaitKey(const EditorState& /*state*/, const std
     if (view_.message_failure) view_.message.clear();
     if (std::optional<std::string> code = KeyListCode(*key)) {
       auto found = std::find(keys.begin(), keys.end(), *code);
-      if (found != keys.end()) return static_cast<int>(found - keys.begin());
+      if (found != keys.end()) {
+        ViewTimings::Instance().KeyTaken(read);
+        return static_cast<int>(found - keys.begin());
+      }
     }
     std::optional<Action> action = ActionFor(*key);
     if (action == Action::kHelp) view_.help = true;
@@ -98,6 +104,8 @@ std::string TerminalFace::WordAtCursor(const EditorState& state) {
 }
 
 void TerminalFace::ShowMessage(const EditorState& /*state*/, const std::string& text, uint16_t kind) {
+  OwnTime own;
+  ViewTimings::Instance().MessageArrived(kind == 0);
   view_.message = text;
   view_.message_failure = kind == 0;
   view_.log.Add(text, kind == 0 ? LogKind::kFailure : LogKind::kNotice);
@@ -107,12 +115,15 @@ void TerminalFace::ShowMessage(const EditorState& /*state*/, const std::string& 
 
 void TerminalFace::Pause(uint16_t ticks) {
   if (ticks == 0) return;
-  if (terminal_.handed_over()) {
-    std::this_thread::sleep_for(ticks == 1 ? kProgressPause : std::chrono::microseconds(ticks * kTick));
+  ViewTimings::Instance().PauseStarted(ticks);
+  if (ticks == 1) {
+    // The frame drawn stays until the next one: nothing to wait for.
+    OwnTime own;
+    painter_.PaintSoon();
     return;
   }
-  if (ticks == 1) {
-    if (painter_.PaintSoon() && !terminal_.KeyWaiting()) std::this_thread::sleep_for(kProgressPause);
+  if (terminal_.handed_over()) {
+    std::this_thread::sleep_for(std::chrono::microseconds(ticks * kTick));
     return;
   }
   painter_.PaintNow();

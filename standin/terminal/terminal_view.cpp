@@ -11,6 +11,7 @@
 #include "standin/terminal/editor_view.h"
 #include "standin/terminal/korvo_launch.h"
 #include "standin/terminal/terminal_face.h"
+#include "standin/terminal/view_timings.h"
 
 namespace standin::terminal {
 
@@ -54,7 +55,9 @@ int RunView(Terminal& terminal, const std::vector<std::string>& files, const std
   view.message = StartMessage(unopened);
   view.message_failure = !unopened.empty();
   EditorView editor(model, terminal, view, painter, reader, ChooseKorvo(korvo));
-  return editor.Run();
+  int status = editor.Run();
+  ViewTimings::Instance().Write();
+  return status;
 }
 
 }  // namespace

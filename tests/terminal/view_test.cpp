@@ -4,6 +4,7 @@
 
 #include "standin/terminal/painter.h"
 #include "standin/terminal/terminal_face.h"
+#include "standin/terminal/view_timings.h"
 #include "tests/terminal/cp932_text.h"
 
 namespace standin::terminal {
@@ -129,6 +130,16 @@ TEST(FollowCursorTest, ALongLineScrollsSidewaysToTheCursor) {
   view.shown_cursor = file.cursor;
   FollowCursor(view, file, 20, 80);
   EXPECT_EQ(view.left, 71);
+}
+
+TEST(PercentileTest, TakesTheNearestRank) {
+  std::vector<int64_t> steps;
+  for (int64_t i = 100; i >= 1; --i) steps.push_back(i);  // in any order
+  EXPECT_EQ(Percentile(steps, 50), 50);
+  EXPECT_EQ(Percentile(steps, 95), 95);
+  EXPECT_EQ(Percentile(steps, 100), 100);
+  EXPECT_EQ(Percentile({7}, 95), 7);
+  EXPECT_EQ(Percentile({}, 95), 0);
 }
 
 }  // namespace

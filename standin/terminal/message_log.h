@@ -47,8 +47,8 @@ class MessageLog {
   int run_ = 0;
 };
 
-// One entry as the log screen shows it, UTF-8: its kind, its text and how
-// many like it it stands for.
+// One entry as the log screen shows it, code page 932: its kind, its text
+// and how many like it it stands for.
 std::string LogLine(const LogEntry& entry);
 
 }  // namespace standin::terminal

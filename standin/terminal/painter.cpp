@@ -158,16 +158,21 @@ void Painter::Paint() {
   last_ = std::chrono::steady_clock::now();
   int rows = terminal_.rows(), columns = terminal_.columns();
   werase(stdscr);
-  int text_rows = TextRows(rows);
+  // A message longer than a row (an end line with its reasons) takes the
+  // rows it needs, up to a third of the screen, from the text above.
+  std::vector<int> message_starts{0};
+  if (!view_.prompt) message_starts = WrapColumns(RenderCp932(view_.message), columns, std::max(rows / 3, 1));
+  int message_rows = static_cast<int>(message_starts.size());
+  int text_rows = std::max(TextRows(rows) - (message_rows - 1), 0);
   const OpenFile* file = state_->current_file();
   if (view_.help) PaintHelp(text_rows, columns);
   else if (view_.log_shown) PaintLog(text_rows, columns);
   else if (file) PaintText(*file, text_rows, columns);
   else DrawUtf8(0, 0, columns, "No file is open: " + KeyFor(Action::kOpenFile) + " opens one.", A_NORMAL);
   if (view_.prompt && !view_.help && !view_.log_shown) PaintPromptHelp(view_.prompt->help, text_rows, columns);
-  if (rows >= 2) PaintStatus(rows - 2, columns);
-  PaintMessage(rows - 1, columns);
-  PlaceCursor(rows, columns);
+  if (rows >= 1 + message_rows) PaintStatus(rows - 1 - message_rows, columns);
+  PaintMessage(rows - message_rows, columns, message_starts);
+  PlaceCursor(rows, text_rows, columns);
   wnoutrefresh(stdscr);
   doupdate();
 }
@@ -224,12 +229,21 @@ void Painter::PaintLog(int rows, int columns) {
     if (rows > 1) DrawUtf8(1, 0, columns, "  none yet: " + KeyFor(Action::kRunKorvo) + " runs Korvo", A_NORMAL);
     return;
   }
-  std::size_t fitting = std::min(entries.size(), static_cast<std::size_t>(rows - 1));
-  std::size_t first = entries.size() - fitting;
-  for (std::size_t at = first; at < entries.size(); ++at) {
-    const LogEntry& entry = entries[at];
-    DrawUtf8(static_cast<int>(at - first) + 1, 0, columns, LogLine(entry),
-             entry.kind == LogKind::kFailure ? A_BOLD : A_NORMAL);
+  // From the newest entry up, each wrapped into the rows it needs, as long
+  // as rows are left below the heading.
+  int bottom = rows;
+  for (auto entry = entries.rbegin(); entry != entries.rend() && bottom > 1; ++entry) {
+    DisplayLine line = RenderCp932(LogLine(*entry));
+    std::vector<int> starts = WrapColumns(line, columns, rows - 1);
+    int top = bottom - static_cast<int>(starts.size());
+    for (std::size_t at = 0; at < starts.size(); ++at) {
+      int row = top + static_cast<int>(at);
+      if (row < 1) continue;  // the oldest entry shown may lose its first rows
+      int end = at + 1 < starts.size() ? starts[at + 1] : starts[at] + columns;
+      DrawGlyphs(row, 0, std::min(end - starts[at], columns), line, starts[at],
+                 entry->kind == LogKind::kFailure ? A_BOLD : A_NORMAL);
+    }
+    bottom = top;
   }
 }
 
@@ -266,9 +280,14 @@ void Painter::PaintStatus(int row, int columns) {
   if (right_at < columns) DrawUtf8(row, right_at, columns - right_at, right, A_REVERSE);
 }
 
-void Painter::PaintMessage(int row, int columns) {
+void Painter::PaintMessage(int row, int columns, const std::vector<int>& starts) {
   if (!view_.prompt) {
-    DrawGlyphs(row, 0, columns, RenderCp932(view_.message), 0, view_.message_failure ? A_BOLD : A_NORMAL);
+    DisplayLine message = RenderCp932(view_.message);
+    for (std::size_t at = 0; at < starts.size(); ++at) {
+      int end = at + 1 < starts.size() ? starts[at + 1] : starts[at] + columns;
+      DrawGlyphs(row + static_cast<int>(at), 0, std::min(end - starts[at], columns), message, starts[at],
+                 view_.message_failure ? A_BOLD : A_NORMAL);
+    }
     return;
   }
   const PromptLine& prompt = *view_.prompt;
@@ -282,7 +301,7 @@ void Painter::PaintMessage(int row, int columns) {
   DrawGlyphs(row, prompt_width, field_width, field, field_left, prompt.fresh ? A_REVERSE : A_UNDERLINE);
 }
 
-void Painter::PlaceCursor(int rows, int columns) {
+void Painter::PlaceCursor(int rows, int text_rows, int columns) {
   if (view_.prompt) {
     const PromptLine& prompt = *view_.prompt;
     int prompt_width = std::min(RenderCp932(prompt.prompt).width, std::max(columns - 10, 0));
@@ -294,7 +313,7 @@ void Painter::PlaceCursor(int rows, int columns) {
     return;
   }
   const OpenFile* file = state_->current_file();
-  if (view_.help || view_.log_shown || !file || TextRows(rows) == 0) {
+  if (view_.help || view_.log_shown || !file || text_rows == 0) {
     curs_set(0);
     return;
   }

@@ -66,8 +66,9 @@ class Painter {
   void PaintLog(int rows, int columns);
   void PaintPromptHelp(const std::vector<std::string>& help, int rows, int columns);
   void PaintStatus(int row, int columns);
-  void PaintMessage(int row, int columns);
-  void PlaceCursor(int rows, int columns);
+  // From row on, one row for each start column of the message.
+  void PaintMessage(int row, int columns, const std::vector<int>& starts);
+  void PlaceCursor(int rows, int text_rows, int columns);
 
   Terminal& terminal_;
   ViewState& view_;

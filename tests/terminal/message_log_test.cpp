@@ -10,7 +10,7 @@ namespace {
 
 std::vector<std::string> Lines(const MessageLog& log) {
   std::vector<std::string> lines;
-  for (const LogEntry& entry : log.entries()) lines.push_back(LogLine(entry));
+  for (const LogEntry& entry : log.entries()) lines.push_back(standin::Cp932ForDisplay(LogLine(entry)));
   return lines;
 }
 

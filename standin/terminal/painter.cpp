@@ -271,7 +271,7 @@ void Painter::PaintStatus(int row, int columns) {
             std::to_string(column) + "  " + MarkCounts(file->marks.size(), MarksInAllFiles(*state_)) + "  ";
   }
   right += "files " + std::to_string(state_->files.size()) + "  " + KeyFor(Action::kHelp) + " help  " +
-           KeyFor(Action::kMessageLog) + " messages  " + KeyFor(Action::kRunKorvo) + " Korvo ";
+           KeyFor(Action::kRunKorvo) + " Korvo ";
   FillRow(row, 0, columns, A_REVERSE);
   int right_width = Utf8Width(right);
   int left_width = std::min(Utf8Width(left), std::max(columns - right_width - 1, columns / 2));

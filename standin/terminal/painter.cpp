@@ -270,8 +270,9 @@ void Painter::PaintStatus(int row, int columns) {
     right = "line " + std::to_string(file->cursor) + "/" + std::to_string(file->line_count()) + " col " +
             std::to_string(column) + "  " + MarkCounts(file->marks.size(), MarksInAllFiles(*state_)) + "  ";
   }
-  right += "files " + std::to_string(state_->files.size()) + "  " + KeyFor(Action::kHelp) + " help  " +
-           KeyFor(Action::kRunKorvo) + " Korvo ";
+  // Within 80 columns beside a short name, for files of up to 99 lines.
+  right += "files " + std::to_string(state_->files.size()) + "  " + KeyFor(Action::kHelp) + " help " +
+           KeyFor(Action::kRunKorvo) + " Korvo";
   FillRow(row, 0, columns, A_REVERSE);
   int right_width = Utf8Width(right);
   int left_width = std::min(Utf8Width(left), std::max(columns - right_width - 1, columns / 2));

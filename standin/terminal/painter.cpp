@@ -136,13 +136,12 @@ void FollowCursor(ViewState& view, const OpenFile& file, int rows, int columns) 
 
 void Painter::PaintNow() { Paint(); }
 
-bool Painter::PaintSoon() {
+void Painter::PaintSoon() {
   if (std::chrono::steady_clock::now() - last_ < kFrameInterval) {
     pending_ = true;
-    return false;
+    return;
   }
   Paint();
-  return !pending_;
 }
 
 void Painter::Flush() {

@@ -54,8 +54,7 @@ class Painter {
   void Attach(const EditorState& state) { state_ = &state; }
 
   void PaintNow();
-  // True when it drew.
-  bool PaintSoon();
+  void PaintSoon();
   void Flush();
   void Defer() { pending_ = true; }
 

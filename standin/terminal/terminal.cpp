@@ -140,14 +140,6 @@ Key Terminal::ReadAfterEscape() {
   return KeyFromEscapeSequence(sequence).value_or(Key{});
 }
 
-bool Terminal::KeyWaiting() {
-  if (!put_back_.empty()) return true;
-  std::optional<Key> key = ReadKey(0);
-  if (!key) return false;
-  put_back_.push_back(*key);
-  return true;
-}
-
 void Terminal::Beep() { beep(); }
 
 void Terminal::HandOver(const std::string& note) {

@@ -47,8 +47,6 @@ class Terminal {
   // in time or the terminal is gone (closed()).
   std::optional<Key> ReadKey(int timeout_ms);
   void PutBack(const Key& key) { put_back_.push_back(key); }
-  // Whether a key can be read at once; it stays to be read.
-  bool KeyWaiting();
   bool closed() const { return closed_; }
   void Beep();
 

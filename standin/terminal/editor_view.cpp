@@ -61,8 +61,8 @@ void EditorView::Say(const std::string& text, bool failure) {
 }
 
 void EditorView::Handle(const Key& key) {
-  if (view_.help || view_.log_shown) {
-    view_.help = view_.log_shown = false;
+  if (view_.covered()) {
+    if (!view_.ScrollCover(key, std::max(TextRows(terminal_.rows()) - 2, 1))) view_.Uncover();
     return;
   }
   // A message, a failure too, stands until the next key.
@@ -254,7 +254,7 @@ void EditorView::RunKorvoNow() {
   }
   terminal_.Invalidate();
   view_.prompt.reset();
-  view_.help = view_.log_shown = false;
+  view_.Uncover();
   std::size_t marks_after = MarksInAllFiles(model_.state());
   RunEnd end{outcome.started, outcome.summary, outcome.exit_status,
              marks_after > marks_before ? marks_after - marks_before : 0, view_.log.LastFailureOfRun()};

@@ -58,8 +58,7 @@ std::string HelpLine(const std::string& key, const std::string& help) {
 
 HelpText Help() {
   HelpText help;
-  help.editor.push_back("Keys of the editor (any key closes this help)");
-  help.editor.push_back("");
+  help.editor.push_back("Keys of the editor (any key closes this help");
   for (const Binding& binding : KeyBindings()) help.editor.push_back(HelpLine(KeyLabel(binding.key), binding.help));
   help.editor.push_back(HelpLine("other keys", "type the character (code page 932 only)"));
   help.elsewhere = {

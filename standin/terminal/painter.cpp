@@ -199,7 +199,10 @@ void Painter::PaintText(const OpenFile& file, int rows, int columns) {
   }
 }
 
+// The first row is a heading; the rows below show the body from
+// view_.cover_scroll on, kept within what there is.
 void Painter::PaintHelp(int rows, int columns) {
+  if (rows <= 0) return;
   HelpText help = Help();
   auto widest = [](const std::vector<std::string>& lines) {
     int width = 0;
@@ -208,41 +211,68 @@ void Painter::PaintHelp(int rows, int columns) {
   };
   int left_width = widest(help.editor) + 2;
   bool side_by_side = left_width + widest(help.elsewhere) <= columns;
-  std::vector<std::string> first = help.editor;
-  if (!side_by_side) {
-    first.push_back("");
-    first.insert(first.end(), help.elsewhere.begin(), help.elsewhere.end());
+  // Each body row: the editor's keys on the left, the others beside them
+  // from the third row on, or below them where the screen is narrow.
+  std::vector<std::pair<std::string, std::string>> body;
+  for (std::size_t at = 1; at < help.editor.size(); ++at) body.push_back({help.editor[at], {}});
+  if (side_by_side) {
+    for (std::size_t at = 0; at < help.elsewhere.size(); ++at) {
+      if (at + 1 >= body.size()) body.push_back({});
+      body[at + 1].second = help.elsewhere[at];
+    }
+  } else {
+    body.push_back({});
+    for (const std::string& line : help.elsewhere) body.push_back({line, {}});
   }
-  for (int row = 0; row < rows && row < static_cast<int>(first.size()); ++row)
-    DrawUtf8(row, 0, columns, first[static_cast<std::size_t>(row)], row == 0 ? A_BOLD : A_NORMAL);
-  if (!side_by_side) return;
-  for (int row = 0; row + 2 < rows && row < static_cast<int>(help.elsewhere.size()); ++row)
-    DrawUtf8(row + 2, left_width, columns - left_width, help.elsewhere[static_cast<std::size_t>(row)], A_NORMAL);
+  int shown = rows - 1;
+  int most = std::max(static_cast<int>(body.size()) - shown, 0);
+  view_.cover_scroll = std::clamp(view_.cover_scroll, 0, most);
+  std::string heading = help.editor.front();
+  heading += most > 0 ? ", Up Down PgUp PgDn scroll)" : ")";
+  DrawUtf8(0, 0, columns, heading, A_BOLD);
+  for (int row = 0; row < shown && view_.cover_scroll + row < static_cast<int>(body.size()); ++row) {
+    const auto& [left, right] = body[static_cast<std::size_t>(view_.cover_scroll + row)];
+    DrawUtf8(row + 1, 0, columns, left, A_NORMAL);
+    if (!right.empty()) DrawUtf8(row + 1, left_width, columns - left_width, right, A_NORMAL);
+  }
 }
 
 void Painter::PaintLog(int rows, int columns) {
   if (rows <= 0) return;
-  DrawUtf8(0, 0, columns, "Messages of this session, newest last (any key closes this)", A_BOLD);
   const std::vector<LogEntry>& entries = view_.log.entries();
   if (entries.empty()) {
+    DrawUtf8(0, 0, columns, "Messages of this session (any key closes this)", A_BOLD);
     if (rows > 1) DrawUtf8(1, 0, columns, "  none yet: " + KeyFor(Action::kRunKorvo) + " runs Korvo", A_NORMAL);
     return;
   }
-  // From the newest entry up, each wrapped into the rows it needs, as long
-  // as rows are left below the heading.
-  int bottom = rows;
-  for (auto entry = entries.rbegin(); entry != entries.rend() && bottom > 1; ++entry) {
-    DisplayLine line = RenderCp932(LogLine(*entry));
-    std::vector<int> starts = WrapColumns(line, columns, rows - 1);
-    int top = bottom - static_cast<int>(starts.size());
-    for (std::size_t at = 0; at < starts.size(); ++at) {
-      int row = top + static_cast<int>(at);
-      if (row < 1) continue;  // the oldest entry shown may lose its first rows
-      int end = at + 1 < starts.size() ? starts[at + 1] : starts[at] + columns;
-      DrawGlyphs(row, 0, std::min(end - starts[at], columns), line, starts[at],
-                 entry->kind == LogKind::kFailure ? A_BOLD : A_NORMAL);
-    }
-    bottom = top;
+  // Every entry wrapped into the rows it needs, oldest first; the screen
+  // shows the newest rows, or older ones as far as the log is scrolled back.
+  struct Row {
+    const LogEntry* entry;
+    int start, end;  // display columns of the entry's line
+  };
+  std::vector<DisplayLine> lines;
+  lines.reserve(entries.size());
+  std::vector<Row> body;
+  for (const LogEntry& entry : entries) {
+    lines.push_back(RenderCp932(LogLine(entry)));
+    std::vector<int> starts = WrapColumns(lines.back(), columns, rows);
+    for (std::size_t at = 0; at < starts.size(); ++at)
+      body.push_back({&entry, starts[at], at + 1 < starts.size() ? starts[at + 1] : starts[at] + columns});
+  }
+  int shown = rows - 1;
+  int most = std::max(static_cast<int>(body.size()) - shown, 0);
+  view_.cover_scroll = std::clamp(view_.cover_scroll, 0, most);
+  std::string heading = "Messages of this session, newest last (any key closes this";
+  heading += most > 0 ? ", Up Down PgUp PgDn scroll)" : ")";
+  DrawUtf8(0, 0, columns, heading, A_BOLD);
+  int first = std::max(static_cast<int>(body.size()) - shown - view_.cover_scroll, 0);
+  int top = 1 + std::max(shown - static_cast<int>(body.size()), 0);  // a short log sits at the bottom
+  for (int at = first; at < static_cast<int>(body.size()) && top < rows; ++at, ++top) {
+    const Row& row = body[static_cast<std::size_t>(at)];
+    const DisplayLine& line = lines[static_cast<std::size_t>(row.entry - entries.data())];
+    DrawGlyphs(top, 0, std::min(row.end - row.start, columns), line, row.start,
+               row.entry->kind == LogKind::kFailure ? A_BOLD : A_NORMAL);
   }
 }
 
@@ -313,7 +343,7 @@ void Painter::PlaceCursor(int rows, int text_rows, int columns) {
     return;
   }
   const OpenFile* file = state_->current_file();
-  if (view_.help || view_.log_shown || !file || text_rows == 0) {
+  if (view_.covered() || !file || text_rows == 0) {
     curs_set(0);
     return;
   }

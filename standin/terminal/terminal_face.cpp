@@ -77,8 +77,8 @@ std::optional<int> TerminalFace::WaitKey(const EditorState& /*state*/, const std
       continue;
     }
     if (key->kind == KeyKind::kResize) continue;
-    if (view_.help || view_.log_shown) {
-      view_.help = view_.log_shown = false;
+    if (view_.covered()) {
+      if (!view_.ScrollCover(*key, std::max(TextRows(terminal_.rows()) - 2, 1))) view_.Uncover();
       continue;
     }
     if (view_.message_failure) view_.message.clear();

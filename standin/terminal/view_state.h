@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "standin/terminal/keys.h"
 #include "standin/terminal/message_log.h"
 #include "standin/terminal/text_field.h"
 
@@ -34,7 +35,23 @@ struct ViewState {
   std::optional<PromptLine> prompt;  // a prompt replaces the message line
   bool help = false;        // the help screen covers the text
   bool log_shown = false;   // the message log covers the text
+  int cover_scroll = 0;     // rows the help is scrolled down, the log back
   MessageLog log;           // every message of the session
+
+  bool covered() const { return help || log_shown; }
+  void Uncover() {
+    help = log_shown = false;
+    cover_scroll = 0;
+  }
+  // Up, Down, PgUp and PgDn scroll the help or the log; true when key did.
+  // The painter keeps the scroll within what there is to show.
+  bool ScrollCover(const Key& key, int page) {
+    int step = key.kind == KeyKind::kUp ? -1 : key.kind == KeyKind::kDown ? 1
+             : key.kind == KeyKind::kPageUp ? -page : key.kind == KeyKind::kPageDown ? page : 0;
+    if (step == 0) return false;
+    cover_scroll += log_shown ? -step : step;
+    return true;
+  }
 };
 
 }  // namespace standin::terminal

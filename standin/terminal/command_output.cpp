@@ -57,6 +57,7 @@ std::unique_ptr<CommandOutput> CommandOutput::Open(int terminal_fd, const termio
 
 CommandOutput::~CommandOutput() {
   Finish();
+  CloseFd(child_fd_);  // when Open failed before the relay began
   CloseFd(master_fd_);
   CloseFd(stop_read_);
   CloseFd(stop_write_);

@@ -132,6 +132,21 @@ TEST(FollowCursorTest, ALongLineScrollsSidewaysToTheCursor) {
   EXPECT_EQ(view.left, 71);
 }
 
+TEST(ScrollCoverTest, TheHelpScrollsDownAndTheLogBackAndOtherKeysDoNot) {
+  ViewState view;
+  view.help = true;
+  EXPECT_TRUE(view.ScrollCover(PlainKey(KeyKind::kPageDown), 20));
+  EXPECT_TRUE(view.ScrollCover(PlainKey(KeyKind::kUp), 20));
+  EXPECT_EQ(view.cover_scroll, 19);
+  EXPECT_FALSE(view.ScrollCover(ControlKey('Q'), 20)) << "a key that closes the help";
+  view.Uncover();
+  EXPECT_EQ(view.cover_scroll, 0);
+  view.log_shown = true;  // the newest rows first: Up goes back in time
+  EXPECT_TRUE(view.ScrollCover(PlainKey(KeyKind::kUp), 20));
+  EXPECT_TRUE(view.ScrollCover(PlainKey(KeyKind::kPageUp), 20));
+  EXPECT_EQ(view.cover_scroll, 21);
+}
+
 TEST(PercentileTest, TakesTheNearestRank) {
   std::vector<int64_t> steps;
   for (int64_t i = 100; i >= 1; --i) steps.push_back(i);  // in any order

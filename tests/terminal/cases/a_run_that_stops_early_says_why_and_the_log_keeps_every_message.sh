@@ -4,7 +4,8 @@
 # it finds nothing (status 19). The end line gives the status, what it means, that marking
 # stopped early and how far it came, and the failure message that the run
 # showed; F2's message log holds that failure between the counted progress
-# lines, with the run's start and end, newest last.
+# lines, with the run's start and end, newest last. The files Korvo opened
+# under upper-cased names are shown under their names on disk.
 source "$(dirname "$0")/../lib.sh"
 
 for i in $(seq -w 1 40); do printf 'int f%s;\nint needle_%s;\n' "$i" "$i" > "$work/f$i.c"; done
@@ -38,6 +39,14 @@ end_at=$(screen | grep -nF "Korvo ended: exit 19" | cut -d: -f1)
 keys x
 wait_until "the text again" screen_has "int f01;"
 status_has " 1:f01.c " || fail "the key that closed the log acted"
+
+# The files Korvo opened (it asks for F02.C) go by their names on disk.
+keys F6
+wait_until "the result file in slot 2" status_has " 2:"
+keys F6
+wait_until "f02.c, named as on disk" status_has " 3:f02.c "
+keys S-F6 S-F6
+wait_until "the first file again" status_has " 1:f01.c "
 
 # After another message the end line is still in the log, whole.
 keys F9

@@ -263,8 +263,8 @@ void Painter::PaintLog(int rows, int columns) {
   int shown = rows - 1;
   int most = std::max(static_cast<int>(body.size()) - shown, 0);
   view_.cover_scroll = std::clamp(view_.cover_scroll, 0, most);
-  std::string heading = "Messages of this session, newest last (any key closes this";
-  heading += most > 0 ? ", Up Down PgUp PgDn scroll)" : ")";
+  std::string heading = most > 0 ? "Messages, newest last (Up Down PgUp PgDn scroll, any other key closes)"
+                                 : "Messages of this session, newest last (any key closes this)";
   DrawUtf8(0, 0, columns, heading, A_BOLD);
   int first = std::max(static_cast<int>(body.size()) - shown - view_.cover_scroll, 0);
   int top = 1 + std::max(shown - static_cast<int>(body.size()), 0);  // a short log sits at the bottom

@@ -66,6 +66,24 @@ TEST_F(ResolveWithoutCase, takes_an_absolute_name_as_it_is) {
   EXPECT_EQ(standin::ResolveWithoutCase("", upper), path);
 }
 
+TEST_F(ResolveWithoutCase, spells_a_name_as_the_disk_does_keeping_its_separators) {
+  dir.Write("generic/tclDecls.h", "decls");
+  struct Case {
+    const char* name;
+    const char* spelled;
+  };
+  const Case cases[] = {
+      {"GENERIC\\TCLDECLS.H", "generic\\tclDecls.h"},
+      {"GENERIC/TCLDECLS.H", "generic/tclDecls.h"},
+      {"generic/tclDecls.h", "generic/tclDecls.h"},
+      {"./GENERIC//TCLDECLS.H", "./generic//tclDecls.h"},
+      {"GENERIC/NONE.H", "GENERIC/NONE.H"},  // nothing there: as given
+  };
+  for (const Case& row : cases) EXPECT_EQ(standin::DiskSpelling(dir.path(), row.name), row.spelled) << row.name;
+  std::string absolute = dir.path() + "/GENERIC/TCLDECLS.H";
+  EXPECT_EQ(standin::DiskSpelling("", absolute), dir.path() + "/generic/tclDecls.h");
+}
+
 TEST(ReadLines, drops_line_ends_and_adds_no_line_for_a_final_line_feed) {
   standin_test::ScratchDir dir;
   std::vector<std::string> lines;

@@ -24,7 +24,7 @@ bool DosboxRun::Start(const DosboxSettings& settings, std::string& why) {
         << "[mixer]\nnosound=true\n[speaker]\npcspeaker=false\n"
         << "[serial]\nserial1=";
     if (settings.serial_port)
-      out << "nullmodem server:127.0.0.1 port:" << settings.serial_port << " transparent:1\n";
+      out << "nullmodem server:127.0.0.1 port:" << settings.serial_port << " transparent:1 txdelay:0 rxdelay:0\n";
     else
       out << "disabled\n";
     out << "serial2=disabled\n[autoexec]\n";

@@ -215,6 +215,7 @@ int Run(int argc, char** argv) {
           ended = true;
           char seen = relay_wire::kEndSeen;
           serial.Write(&seen, 1);
+          serial.Flush();
           break;
         }
         default:

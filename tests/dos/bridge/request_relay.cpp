@@ -81,14 +81,15 @@ bool RequestRelay::Relay(const RegisterBlock& dos_regs, std::string& why) {
   Staging staging;
   bool staged_es_dx = false;
   std::string text;
-  switch (standin::ClassifyRequest(dos_regs)) {
+  const standin::Service service = standin::ClassifyRequest(dos_regs);
+  switch (service) {
     case standin::Service::kMsg:
     case standin::Service::kMacro:
     case standin::Service::kYumo:
     case standin::Service::kFOpen: {
       if (!serial_.ReadText(dos_regs.es, dos_regs.dx, text, why)) return false;
       // A name the program opens is a DOS path; the editor runs on Linux.
-      if (standin::ClassifyRequest(dos_regs) == standin::Service::kFOpen) text = drives_.ToLinux(text);
+      if (service == standin::Service::kFOpen) text = drives_.ToLinux(text);
       request.regs.dx = staging.Text(text, request);
       staged_es_dx = true;
       break;
@@ -107,7 +108,7 @@ bool RequestRelay::Relay(const RegisterBlock& dos_regs, std::string& why) {
     }
     case standin::Service::kWord:
     case standin::Service::kGetLine: {
-      uint16_t room = standin::ClassifyRequest(dos_regs) == standin::Service::kWord ? kWordRoom : kLineRoom;
+      uint16_t room = service == standin::Service::kWord ? kWordRoom : kLineRoom;
       request.regs.dx = staging.Window(dos_regs.es, dos_regs.dx, room, request);
       staged_es_dx = true;
       break;
@@ -126,9 +127,11 @@ bool RequestRelay::Relay(const RegisterBlock& dos_regs, std::string& why) {
   if (!fault.empty()) return why = "the editor's answer is broken: " + fault, false;
 
   RegisterBlock regs = answer.regs;
-  // What the staging changed goes back to what the program had.
+  // What the staging changed goes back to what the program had, as DOS
+  // would have left it: ES, and DX but where it is the answer (the string
+  // input's).
   if (staged_es_dx && regs.es == kTransferSegment) regs.es = dos_regs.es;
-  if (staged_es_dx && regs.dx == request.regs.dx) regs.dx = dos_regs.dx;
+  if (staged_es_dx && service != standin::Service::kSGetS && regs.dx == request.regs.dx) regs.dx = dos_regs.dx;
 
   uint32_t memory_used = 0;
   for (const hostlink::Block& block : answer.blocks) {
@@ -159,8 +162,8 @@ bool RequestRelay::Relay(const RegisterBlock& dos_regs, std::string& why) {
   char command = relay_wire::kAnswer;
   const auto* words = reinterpret_cast<const uint16_t*>(&regs);
   if (!serial_.Write(&command, 1)) return why = "cannot write to COM1", false;
-  for (int i = 0; i < relay_wire::kRegisterWords; ++i)
-    if (!serial_.WriteWord(words[i])) return why = "cannot write to COM1", false;
+  for (int i = 0; i < relay_wire::kRegisterWords; ++i) serial_.WriteWord(words[i]);
+  if (!serial_.Flush()) return why = "cannot write to COM1", false;
   return true;
 }
 

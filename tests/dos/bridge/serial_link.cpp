@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -11,9 +13,15 @@
 
 namespace dosbridge {
 
+SerialLink::SerialLink(int fd, int timeout_seconds) : fd_(fd), timeout_ms_(timeout_seconds * 1000) {
+  int on = 1;
+  setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);  // not a TCP socket in tests: no harm
+}
+
 SerialLink::~SerialLink() { close(fd_); }
 
 bool SerialLink::Read(void* data, std::size_t count, std::string& why) {
+  if (!Flush()) return why = "cannot write to COM1", false;
   auto* out = static_cast<uint8_t*>(data);
   while (count > 0) {
     pollfd wait{fd_, POLLIN, 0};
@@ -38,6 +46,15 @@ bool SerialLink::ReadWord(uint16_t& word, std::string& why) {
 
 bool SerialLink::Write(const void* data, std::size_t count) {
   const auto* in = static_cast<const uint8_t*>(data);
+  pending_.insert(pending_.end(), in, in + count);
+  return true;
+}
+
+bool SerialLink::Flush() {
+  std::vector<uint8_t> out;
+  out.swap(pending_);
+  const uint8_t* in = out.data();
+  std::size_t count = out.size();
   while (count > 0) {
     ssize_t put = send(fd_, in, count, MSG_NOSIGNAL);
     if (put < 0 && errno == EINTR) continue;

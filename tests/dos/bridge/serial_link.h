@@ -10,7 +10,7 @@ namespace dosbridge {
 
 class SerialLink {
  public:
-  explicit SerialLink(int fd, int timeout_seconds) : fd_(fd), timeout_ms_(timeout_seconds * 1000) {}
+  SerialLink(int fd, int timeout_seconds);
   ~SerialLink();
   SerialLink(const SerialLink&) = delete;
   SerialLink& operator=(const SerialLink&) = delete;
@@ -18,8 +18,11 @@ class SerialLink {
   // False on the end of the stream, an error or the timeout; why says which.
   bool Read(void* data, std::size_t count, std::string& why);
   bool ReadWord(uint16_t& word, std::string& why);
+  // Writes are gathered and go out in one piece before the next read (or
+  // Flush): the emulator's serial port pays per TCP segment.
   bool Write(const void* data, std::size_t count);
   bool WriteWord(uint16_t word);
+  bool Flush();
 
   // Program memory through the harness.
   bool ReadMemory(uint16_t segment, uint16_t offset, uint16_t length, std::vector<uint8_t>& out, std::string& why);
@@ -31,6 +34,7 @@ class SerialLink {
  private:
   int fd_;
   int timeout_ms_;
+  std::vector<uint8_t> pending_;
 };
 
 }  // namespace dosbridge

@@ -6,6 +6,7 @@
 #include <ctime>
 #include <fcntl.h>
 #include <fstream>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -35,6 +36,10 @@ bool DosboxRun::Start(const DosboxSettings& settings, std::string& why) {
   pid_ = fork();
   if (pid_ < 0) return why = "cannot start dosbox", false;
   if (pid_ == 0) {
+    // Killed with us: the scripted driver kills a child that hangs, and an
+    // emulator left behind would spin at full speed for ever.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() == 1) _exit(127);
     // The emulator's own chatter must not mix with the program's output.
     int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     int null = open("/dev/null", O_RDONLY);

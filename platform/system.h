@@ -10,6 +10,15 @@ const char* const* ProgramEnvironment();
 // command's own status is not reported.
 void RunCommandText(const char* command);
 
+// The longest command text that RunCommandText takes. DOS hands the
+// interpreter " /c " and the text in a command tail of at most 125
+// characters; elsewhere the limit is the core's command-line buffer.
+#ifdef KORVO_TARGET_DOS
+constexpr uint16_t CommandCapacity = 121;
+#else
+constexpr uint16_t CommandCapacity = 255;
+#endif
+
 // Writes a text held in code page 932 to standard output, converted to what
 // the output expects.
 void WriteConsoleText(const char* text);

@@ -1,0 +1,30 @@
+// What the DOS platform layer shares among its files: the one interrupt
+// call every DOS service goes through, and the program's place in memory.
+#pragma once
+
+#include <stdint.h>
+
+#include "host/host_regs.h"
+
+// Raises INT 21h with AX BX CX DX SI DI, ES and DS taken from regs, then
+// stores the same registers and the carry flag (as 0 or 1) back into it.
+extern "C" void DosInterrupt21(RegisterBlock* regs);
+
+// The program's one segment: code, data, stack and PSP alike (a .COM).
+uint16_t ProgramSegment();
+
+// A block for a DOS call on memory of this program: DS and ES are its
+// segment, everything else 0.
+RegisterBlock DosRequest(uint16_t ax);
+
+// Calls DOS with regs; true when the carry flag came back clear.
+bool CallDos(RegisterBlock& regs);
+
+// The byte at segment:offset, read through a segment override.
+uint8_t ReadFarByte(uint16_t segment, uint16_t offset);
+
+// The word at offset in the program's own PSP.
+uint16_t PspWord(uint16_t offset);
+
+// Writes length bytes to a DOS handle as they are.
+void WriteHandle(uint16_t handle, const char* data, uint16_t length);

@@ -60,8 +60,11 @@ int LinkDescriptor() {
   struct stat info;
   int type = 0;
   socklen_t size = sizeof type;
+  sockaddr_storage peer;
+  socklen_t peer_size = sizeof peer;
   if (fstat(fd, &info) != 0 || !S_ISSOCK(info.st_mode) ||
-      getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &size) != 0 || type != SOCK_STREAM)
+      getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &size) != 0 || type != SOCK_STREAM ||
+      getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peer_size) != 0)
     return -1;
   return fd;
 }

@@ -23,7 +23,7 @@ struct [[gnu::packed]] ExecBlock {
 // Returns 0, or DOS's error code.
 extern "C" uint16_t DosExec(const char* program, ExecBlock* block);
 asm(R"(
-    .section .text.DosExec,"ax",@progbits
+    .pushsection .text.DosExec,"ax",@progbits
     .globl DosExec
 DosExec:
     pushl %ebp
@@ -53,9 +53,11 @@ DosExec:
     popl %ebx
     popl %ebp
     retl
-    .section .data.DosExec,"aw",@progbits
+    .popsection
+    .pushsection .data.DosExec,"aw",@progbits
 exec_saved_ss: .word 0
 exec_saved_esp: .long 0
+    .popsection
 )");
 
 namespace {

@@ -16,8 +16,8 @@
 # linked: its code is 32-bit). <string.h> and <stdio.h> are those of
 # platform/dos/include.
 
-set(KORVO_DOS_DIR ${CMAKE_CURRENT_LIST_DIR})
-
+# Cached, so that add_dos_com sees them from every directory.
+set(KORVO_DOS_DIR ${CMAKE_CURRENT_LIST_DIR} CACHE INTERNAL "")
 set(KORVO_DOS_COMPILE_OPTIONS
     -m16 -march=i386 -Os -ffreestanding -nostdinc++
     -fno-exceptions -fno-rtti -fno-threadsafe-statics
@@ -27,7 +27,8 @@ set(KORVO_DOS_COMPILE_OPTIONS
     -fno-tree-loop-distribute-patterns
     -ffunction-sections -fdata-sections -mpreferred-stack-boundary=2
     -fexec-charset=CP932
-    -Wall -Wextra -Wshadow -Wno-missing-field-initializers)
+    -Wall -Wextra -Wshadow -Wno-missing-field-initializers
+    CACHE INTERNAL "")
 
 # Sets what a DOS object needs in place of what the directory gives host
 # targets (sanitizers, host include paths and the like).

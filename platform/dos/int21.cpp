@@ -8,7 +8,7 @@
 // CS 16, SS 18, DS 20. BP-based addresses use SS, which stays the program's
 // segment while DS holds the block's value.
 asm(R"(
-    .section .text.DosInterrupt21,"ax",@progbits
+    .pushsection .text.DosInterrupt21,"ax",@progbits
     .globl DosInterrupt21
 DosInterrupt21:
     pushl %ebp
@@ -52,6 +52,7 @@ DosInterrupt21:
     popl %ebx
     popl %ebp
     retl
+    .popsection
 )");
 
 uint16_t ProgramSegment() {

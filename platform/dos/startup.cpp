@@ -14,7 +14,7 @@
 int main(int argc, char** argv);
 
 asm(R"(
-    .section .text.dos_entry,"ax",@progbits
+    .pushsection .text.dos_entry,"ax",@progbits
     .globl _start
 _start:
     cli
@@ -37,6 +37,7 @@ _start:
     rep stosb
     xorl %ebp, %ebp
     calll DosStart
+    .popsection
 )");
 
 extern "C" char __stack_bottom[], __stack_top[], __image_end[];

@@ -4,12 +4,13 @@
 //
 //   yumo-standin --script CASE --korvo build/bin/korvo-dos
 //
-// The program's working directory becomes C:, the DOS programs (beside
-// this one, in dos/) D:, and a directory that the environment names (TMP)
+// The program's working directory becomes C:, a copy of the DOS programs
+// (from the build's dos/) D:, and a directory that the environment names (TMP)
 // another drive. The harness in the emulator relays each request over COM1
 // (a null-modem link to a TCP port here), and this program carries it over
 // the editor link of YMSVC_FD. KORVO.COM's output and status become ours.
 // Without a link, the harness runs KORVO.COM with no editor hooked in.
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstdio>
@@ -141,15 +142,18 @@ class RunDir {
 }  // namespace
 
 int Run(int argc, char** argv) {
-  fs::path programs = fs::read_symlink("/proc/self/exe").parent_path() / "dos";
   RunDir run;
   std::string drive_d = run.path() + "/d";
   fs::create_directory(drive_d);
-  std::error_code error;
-  for (const auto& entry : fs::directory_iterator(programs, error))
-    if (entry.path().extension() == ".COM") fs::copy_file(entry.path(), drive_d + "/" + entry.path().filename().string());
-  if (error || !fs::exists(drive_d + "/HARNESS.COM") || !fs::exists(drive_d + "/KORVO.COM"))
-    Fail("no HARNESS.COM and KORVO.COM in " + programs.string());
+  std::string names = KORVO_DOS_PROGRAMS;
+  for (std::size_t start = 0; start < names.size();) {
+    std::size_t end = std::min(names.find(',', start), names.size());
+    std::string file = names.substr(start, end - start) + ".COM";
+    std::error_code error;
+    fs::copy_file(fs::path(KORVO_DOS_PROGRAMS_DIR) / file, drive_d + "/" + file, error);
+    if (error) Fail("no " + file + " in " KORVO_DOS_PROGRAMS_DIR);
+    start = end + 1;
+  }
 
   DriveMap drives(fs::current_path().string(), drive_d);
   std::vector<std::string> sets;

@@ -7,9 +7,12 @@
 // the harness's own.
 //
 //   HARNESS.COM [/N] [KORVO'S ARGUMENTS]
-#include "harness/relay_wire.h"
-#include "harness/serial_port.h"
-#include "runtime/dos.h"
+#include <string.h>
+
+#include "tests/dos/harness/relay_wire.h"
+#include "tests/dos/harness/serial_port.h"
+#include "platform/dos/dos.h"
+#include "tests/dos/runtime/dos_io.h"
 
 extern "C" {
 uint16_t RequestRegs[relay_wire::kRegisterWords];
@@ -39,26 +42,24 @@ struct [[gnu::packed]] ExecBlock {
 uint16_t Near(const void* pointer) { return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(pointer)); }
 
 void SetVector(uint16_t offset, uint16_t segment) {
-  // DS:DX names the handler; DS is ours except for this call.
-  asm volatile("pushw %%ds\n\tmovw %1, %%ds\n\tmovw $0x2521, %%ax\n\tint $0x21\n\tpopw %%ds"
-               :
-               : "d"(offset), "r"(segment)
-               : "ax", "cc", "memory");
+  RegisterBlock regs = DosRequest(0x2521);  // DS:DX names the handler
+  regs.dx = offset;
+  regs.ds = segment;
+  CallDos(regs);
 }
 
 void InstallHook() {
-  dos::Regs regs;
-  regs.ax = 0x3521;
-  dos::Call(regs);
+  RegisterBlock regs = DosRequest(0x3521);
+  CallDos(regs);
   OldInt21[0] = regs.bx;
   OldInt21[1] = regs.es;
-  SetVector(Near(reinterpret_cast<const void*>(&Int21Hook)), dos::OwnSegment());
+  SetVector(Near(reinterpret_cast<const void*>(&Int21Hook)), ProgramSegment());
 }
 
 void RemoveHook() { SetVector(OldInt21[0], OldInt21[1]); }
 
 // Puts handle onto a new file; returns the saved original, or -1.
-int Redirect(int handle, const char* file) {
+int Redirect(uint16_t handle, const char* file) {
   int target = dos::Create(file);
   if (target < 0) return -1;
   int saved = dos::Duplicate(handle);
@@ -67,7 +68,7 @@ int Redirect(int handle, const char* file) {
   return saved;
 }
 
-void Restore(int handle, int saved) {
+void Restore(uint16_t handle, int saved) {
   if (saved < 0) return;
   dos::ForceDuplicate(saved, handle);
   dos::Close(saved);
@@ -95,27 +96,29 @@ extern "C" void RelayRequest() {
     uint16_t offset = serial::ReceiveWord();
     uint16_t length = serial::ReceiveWord();
     if (command == relay_wire::kRead) {
-      for (uint16_t i = 0; i < length; ++i) serial::Send(dos::PeekByte(segment, static_cast<uint16_t>(offset + i)));
+      for (uint16_t i = 0; i < length; ++i) serial::Send(ReadFarByte(segment, static_cast<uint16_t>(offset + i)));
     } else if (command == relay_wire::kWrite) {
       for (uint16_t i = 0; i < length; ++i) dos::PokeByte(segment, static_cast<uint16_t>(offset + i), serial::Receive());
     }
   }
 }
 
-extern "C" int main() {
-  char tail[128];
-  dos::CommandTail(tail, sizeof tail);
-  const char* rest = tail;
-  while (*rest == ' ') ++rest;
-  bool editor = !(rest[0] == '/' && (rest[1] == 'N' || rest[1] == 'n') && (rest[2] == ' ' || rest[2] == '\0'));
-  if (!editor) rest += 2;
+int main(int argc, char** argv) {
+  int first = 1;
+  bool editor = !(argc > 1 && (strncmp(argv[1], "/N", 3) == 0 || strncmp(argv[1], "/n", 3) == 0));
+  if (!editor) ++first;
 
-  // The child's tail: a blank, the arguments, CR, as COMMAND.COM builds it.
+  // The child's tail: a blank before each argument, then CR, as COMMAND.COM
+  // builds it; what does not fit is left out.
   static char child_tail[128];
   uint16_t length = 0;
-  while (*rest == ' ') ++rest;
-  if (*rest) child_tail[1 + length++] = ' ';
-  while (*rest && length < 125) child_tail[1 + length++] = *rest++;
+  for (int i = first; i < argc; ++i) {
+    uint16_t word = static_cast<uint16_t>(strlen(argv[i]));
+    if (length + 1 + word > 126) break;
+    child_tail[1 + length++] = ' ';
+    memcpy(child_tail + 1 + length, argv[i], word);
+    length = static_cast<uint16_t>(length + word);
+  }
   child_tail[0] = static_cast<char>(length);
   child_tail[1 + length] = '\r';
 
@@ -124,19 +127,18 @@ extern "C" int main() {
   if (editor) {
     serial::Open();
     serial::Send(relay_wire::kHello);
-    serial::SendWord(dos::OwnSegment());
+    serial::SendWord(ProgramSegment());
     serial::SendWord(Near(EditorMemory));
     serial::SendWord(sizeof EditorMemory);
     InstallHook();
   }
 
-  uint16_t segment = dos::OwnSegment();
+  uint16_t segment = ProgramSegment();
   ExecBlock block{0, Near(child_tail), segment, 0x5C, segment, 0x6C, segment};
   int status = RunChild(kProgram, &block) < 0 ? -1 : 0;
   if (status == 0) {
-    dos::Regs regs;
-    regs.ax = 0x4D00;
-    dos::Call(regs);
+    RegisterBlock regs = DosRequest(0x4D00);
+    CallDos(regs);
     status = regs.ax & 0xFF;
   }
 

@@ -1,4 +1,4 @@
-#include "harness/serial_port.h"
+#include "tests/dos/harness/serial_port.h"
 
 namespace serial {
 namespace {

@@ -3,7 +3,8 @@
 // names itself and its arguments on standard error, then reports every line
 // of its last argument that holds "error" or "warning" in its mode's shape,
 // and a summary line that names no place.
-#include "runtime/dos.h"
+#include "tests/dos/runtime/dos_io.h"
+#include "tests/dos/tools/line_search.h"
 
 #ifndef TOOL_NAME
 #error TOOL_NAME names the tool
@@ -15,7 +16,7 @@ namespace {
 // 2: Error NAME LINE: TEXT            (tcc, bcc)
 // 3: NAME LINE: error: TEXT           (lcc)
 void Report(bool error, const char* name, long number, const char* text) {
-  const int out = dos::kStdout;
+  const uint16_t out = dos::kStdout;
   if (TOOL_STYLE == 1) {
     dos::Print(out, name);
     dos::Print(out, "(");
@@ -41,33 +42,22 @@ char Line[2048];
 
 }  // namespace
 
-extern "C" int main() {
-  static char tail[128];
-  static char* words[64];
-  dos::CommandTail(tail, sizeof tail);
-  int count = dos::SplitWords(tail, words, 64);
-  dos::Print(dos::kStderr, TOOL_NAME ":");
-  for (int i = 0; i < count; ++i) {
-    dos::Print(dos::kStderr, " [");
-    dos::Print(dos::kStderr, words[i]);
-    dos::Print(dos::kStderr, "]");
-  }
-  dos::Print(dos::kStderr, "\r\n");
-  if (count == 0) {
+int main(int argc, char** argv) {
+  NameArguments(TOOL_NAME, argc, argv);
+  if (argc < 2) {
     dos::Print(dos::kStderr, TOOL_NAME ": no file to compile\r\n");
     return 2;
   }
-  const char* name = words[count - 1];
-  int file = dos::Open(name, 0);
-  if (file < 0) {
+  const char* name = argv[argc - 1];
+  TextStream* stream = OpenTextForReading(name);
+  if (!stream) {
     dos::Print(dos::kStderr, TOOL_NAME ": cannot read ");
     dos::Print(dos::kStderr, name);
     dos::Print(dos::kStderr, "\r\n");
     return 2;
   }
   long errors = 0, warnings = 0;
-  dos::LineReader reader(file);
-  for (long number = 1; reader.Next(Line, sizeof Line); ++number) {
+  for (long number = 1; NextLine(stream, Line, sizeof Line); ++number) {
     if (dos::Contains(Line, "error")) {
       Report(true, name, number, Line);
       ++errors;
@@ -76,7 +66,7 @@ extern "C" int main() {
       ++warnings;
     }
   }
-  dos::Close(file);
+  CloseText(stream);
   dos::PrintNumber(dos::kStdout, errors);
   dos::Print(dos::kStdout, " error(s), ");
   dos::PrintNumber(dos::kStdout, warnings);

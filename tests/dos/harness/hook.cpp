@@ -2,8 +2,14 @@
 // registers go to RelayRequest (harness.cpp) on a stack of our own, and the
 // answer comes back in every register of the block, CF included. Every
 // other call goes on to the vector that was there before.
+//
+// Assembly, since it must switch stacks and segments, which the compiler
+// holds fixed everywhere else.
+// Plain .code16 inside, not the compiler's .code16gcc: iret and the far
+// jump must keep their 16-bit forms.
+asm(R"(
         .code16
-        .text
+    .pushsection .text.Int21Hook,"ax",@progbits
         .globl  Int21Hook
 Int21Hook:
         cmpw    $0x20CA, %ax
@@ -23,9 +29,9 @@ Int21Hook:
         movw    %ds, %cs:RequestRegs+20
         pushw   %bp
         movw    %sp, %bp
-        movw    4(%bp), %ax             // the caller's CS in the iret frame
+        movw    4(%bp), %ax             # the caller's CS in the iret frame
         movw    %ax, %cs:RequestRegs+16
-        movw    6(%bp), %ax             // its flags: the carry word
+        movw    6(%bp), %ax             # its flags: the carry word
         andw    $1, %ax
         movw    %ax, %cs:RequestRegs+12
         popw    %bp
@@ -36,7 +42,7 @@ Int21Hook:
         sti
         movw    %ax, %ds
         movw    %ax, %es
-        pushal                          // the caller's 32-bit halves too
+        pushal                          # the caller's 32-bit halves too
         cld
         calll   RelayRequest
         popal
@@ -61,19 +67,21 @@ Int21Hook:
         movw    %cs:RequestRegs+14, %es
         movw    %cs:RequestRegs+20, %ds
         iret
+        .popsection
 
-        .bss
+        .pushsection .bss
         .balign 2
 CallerSp:       .skip 2
 CallerSs:       .skip 2
         .balign 16
 HookStack:      .skip 2048
 HookStackTop:
+        .popsection
 
-// int RunChild(const char* path, void* parameter_block): EXEC 4B00h. DOS
-// keeps nothing but CS:IP across it, so everything is saved here. Returns
-// AX, or -1 when DOS set the carry.
-        .text
+# int RunChild(const char* path, void* parameter_block): EXEC 4B00h. DOS
+# keeps nothing but CS:IP across it, so everything is saved here. Returns
+# AX, or -1 when DOS set the carry.
+        .pushsection .text.RunChild,"ax",@progbits
         .globl  RunChild
 RunChild:
         pushl   %ebp
@@ -82,8 +90,8 @@ RunChild:
         pushl   %edi
         pushw   %ds
         pushw   %es
-        movl    24(%esp), %edx          // path: above 4*4 + 2*2 saved bytes and the return address
-        movl    28(%esp), %ebx          // parameter block
+        movl    24(%esp), %edx          # path: above 4*4 + 2*2 saved bytes and the return address
+        movl    28(%esp), %ebx          # parameter block
         movw    %sp, %cs:ExecSp
         movw    %ss, %cs:ExecSs
         movw    $0x4B00, %ax
@@ -105,7 +113,11 @@ RunChild:
         popl    %ebx
         popl    %ebp
         retl
+        .popsection
 
-        .bss
+        .pushsection .bss
 ExecSp:         .skip 2
 ExecSs:         .skip 2
+        .popsection
+        .code16gcc
+)");

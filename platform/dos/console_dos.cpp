@@ -1,9 +1,7 @@
 // Standard output and the end of the program on DOS.
-#include <stdio.h>
 #include <string.h>
 
 #include "platform/dos/dos.h"
-#include "platform/dos/startup.h"
 #include "platform/system.h"
 
 // Code page 932 is what DOS itself shows, so the bytes go out as they are;
@@ -19,13 +17,11 @@ void WriteConsoleText(const char* text) {
   }
 }
 
+// A test build links a BeforeExit of its own (stack_report.cpp).
+[[gnu::weak]] void BeforeExit() {}
+
 [[noreturn]] void ExitProgram(int status) {
-#ifdef KORVO_DOS_STACK_REPORT
-  char report[64];
-  snprintf(report, sizeof report, "stack: %u of %u bytes never used\n", unsigned{StackBytesUntouched()},
-           unsigned{StackBytesReserved()});
-  WriteConsoleText(report);
-#endif
+  BeforeExit();
   RegisterBlock regs = DosRequest(static_cast<uint16_t>(0x4C00 | (status & 0xFF)));
   CallDos(regs);
   for (;;) {

@@ -26,5 +26,9 @@ uint8_t ReadFarByte(uint16_t segment, uint16_t offset);
 // The word at offset in the program's own PSP.
 uint16_t PspWord(uint16_t offset);
 
+// Called by ExitProgram just before the program ends; empty unless a test
+// build links one.
+void BeforeExit();
+
 // Writes length bytes to a DOS handle as they are.
 void WriteHandle(uint16_t handle, const char* data, uint16_t length);

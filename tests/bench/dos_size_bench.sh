@@ -1,0 +1,73 @@
+#!/bin/sh
+# KORVO.COM's size and stack: the file's size and what its segment holds,
+# and the stack high-water mark of the test build KORVOSTK.COM (the same
+# program, whose stack the start-up fills with a pattern and which writes
+# at exit how much of it was never touched). Goals: at most 16 KiB of file
+# and 2 KiB of stack.
+#
+#   tests/bench/dos_size_bench.sh [BUILD_DIR] [SCENARIO...]
+#
+# KORVOSTK.COM always runs once with no editor (the usage path). When the
+# build has the DOS side of the test suite (bin/korvo-dos and
+# bin/yumo-standin), it also runs each SCENARIO (default: the whole search
+# with tag jump) through the stand-in in DOSBox, with KORVOSTK.COM in
+# KORVO.COM's place.
+set -eu
+top=$(cd "$(dirname "$0")/../.." && pwd)
+build=$(cd "${1:-$top/build}" && pwd)
+[ $# -gt 0 ] && shift
+com=$build/dos/KORVO.COM stack_com=$build/dos/KORVOSTK.COM elf=$build/dos/korvo_dos.elf
+for file in "$com" "$stack_com" "$elf"; do
+  [ -f "$file" ] || { echo "missing $file: build the default preset first" >&2; exit 2; }
+done
+
+bytes=$(wc -c < "$com")
+echo "KORVO.COM: $bytes bytes ($(( (bytes + 1023) / 1024 )) KiB; goal <= 16384 bytes)"
+size -A "$elf" | awk '$1 ~ /^\.(text|rodata|data|bss|stack)$/ { printf "  %-8s %6d bytes\n", $1, $2; total += $2 }
+                       END { printf "  segment  %6d bytes of 65536 used before the environment copy\n", total + 256 }'
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+worst=0
+report() {  # report LABEL STACK_FILE
+  line=$(tr -d '\r' < "$2" | tail -1)
+  untouched=$(echo "$line" | awk '{ print $2 }') reserved=$(echo "$line" | awk '{ print $4 }')
+  used=$((reserved - untouched))
+  [ $used -gt $worst ] && worst=$used
+  echo "  $1: $used bytes of stack used"
+}
+
+if ! command -v dosbox >/dev/null; then
+  echo "dosbox is not installed: no stack figures"
+  exit 0
+fi
+echo "stack high-water mark of KORVOSTK.COM in DOSBox:"
+mkdir "$work/usage"
+cp "$stack_com" "$work/usage/KORVOSTK.COM"
+"$top/platform/dos/run-in-dosbox" "$work/usage" "KORVOSTK t" >/dev/null
+report "no editor (usage, status 1)" "$work/usage/STACK.TXT"
+
+if [ -x "$build/bin/korvo-dos" ] && [ -d "$build/bin/dos" ] && [ -x "$build/bin/yumo-standin" ]; then
+  [ $# -gt 0 ] || set -- "$top/tests/scenario/cases/search_run_with_tag_jump.scenario"
+  # korvo-dos runs the KORVO.COM it finds beside itself in dos/.
+  mkdir -p "$work/bin/dos"
+  cp "$build/bin/korvo-dos" "$work/bin/"
+  cp "$build/bin/dos/"* "$work/bin/dos/"
+  cp "$stack_com" "$work/bin/dos/KORVO.COM"
+  for scenario in "$@"; do
+    name=$(basename "$scenario" .scenario)
+    mkdir "$work/$name"
+    (cd "$work/$name" && LC_ALL=C.UTF-8 "$build/bin/yumo-standin" --script "$scenario" \
+       --korvo "$work/bin/korvo-dos" --output "$work/$name.transcript" >/dev/null 2>&1) || true
+    found=$(find "$work/$name" "$work/bin" -name STACK.TXT | head -1)
+    if [ -n "$found" ]; then
+      report "$name" "$found"
+      rm -f "$found"
+    else
+      echo "  $name: no stack report (the run did not end through the program's exit)"
+    fi
+  done
+else
+  echo "  (no bin/korvo-dos in this build: scenario runs left out)"
+fi
+echo "deepest: $worst bytes (goal <= 2048)"

@@ -282,7 +282,13 @@ void CheckQuoting() {
 
 }  // namespace
 
-int main(int, char**) {
+int main(int argc, char** argv) {
+  // With COMSPEC naming no program: COMMAND.COM is looked for along PATH.
+  if (argc > 1 && Same(argv[1], "fallback") == 0) {
+    Check(Lookup("COMSPEC") && Same(Lookup("COMSPEC"), "Z:\\NOPE.COM") == 0, "fallback: COMSPEC names no program");
+    CheckCommands();
+    return Failures;
+  }
   CheckInterrupt();
   CheckFarMemory();
   CheckEnvironment();

@@ -43,6 +43,13 @@ bool NamesSameFile(const char* slot, uint16_t slot_length, const char* name, siz
   return tail == slot || IsNameBoundary(tail[-1]);
 }
 
+// "./NAME" is NAME in the current directory. The run itself writes an
+// editor's name that begins with '-' that way, so that no tool takes it for
+// an option, and the tools report the name back as they were given it.
+const char* WithoutCurrentDirectory(const char* name) {
+  return name[0] == '.' && (name[1] == '/' || name[1] == '\\') ? name + 2 : name;
+}
+
 }  // namespace
 
 void UpperCaseAscii(char* text) {
@@ -66,12 +73,16 @@ void ShowMessage(uint16_t kind, uint16_t pause, const char* format, ...) {
 
 int16_t AskString(char* destination, uint16_t capacity, const char* prompt, uint16_t kind) {
   uint16_t size = static_cast<int16_t>(capacity) > static_cast<int16_t>(kMaxInput) ? kMaxInput : capacity;
-  destination[0] = '\0';
+  if (size > 0) destination[0] = '\0';
   FarAddress prompt_address = FarForEditorRead(prompt, static_cast<uint16_t>(strlen(prompt) + 1));
   FarAddress destination_address = FarForEditorWrite(destination, size);
   Request = InputRequest{prompt_address.offset, prompt_address.segment, destination_address.offset,
                          destination_address.segment, size, kInputWidth, kind};
   int16_t answer = YMSVC_SGetS(&Request);
+  // The editor may fill the whole window and leave out the NUL; whatever it
+  // answered, the text ends inside the window and never runs on into the
+  // next buffer.
+  if (size > 0) destination[size - 1] = '\0';
   if (answer == 0 || answer == 1 || answer == -1) return answer;
   ShowMessage(kFailure, 0, "YMSVC_SGetS()不正戻り値(%d)", answer);
   ExitProgram(kInputFaultStatus);
@@ -124,6 +135,7 @@ char* SelectSlot(uint16_t index) {
 }
 
 int16_t FindOpenFile(const char* name, int16_t& count) {
+  name = WithoutCurrentDirectory(name);
   // A name of more than 63 bytes cannot be held whole, and a cut one could
   // match another file, so such a name matches no slot.
   char wanted[64];
@@ -140,18 +152,31 @@ int16_t FindOpenFile(const char* name, int16_t& count) {
   UpperCaseAscii(wanted);
   size_t wanted_length = strlen(wanted);
 
+  // A name finds its own file first: a slot holding exactly that name wins
+  // at once; of the slots that end in it after a boundary, the nearest
+  // directory (fewest bytes in front) wins, then the lowest slot. So UTIL.C
+  // is the file UTIL.C even when LIB/UTIL.C was opened before it.
+  int16_t nearest = -1;
+  uint16_t nearest_front = 0xFFFF;
   // Only the end of a slot's name can decide a match, so of a name longer
   // than this copy its last 127 bytes are compared.
   char slot[128];
   for (int16_t i = 0; i < open_count && i < 32; ++i) {
     YMSVC_FInfo(&info, SlotLetters[i]);
-    uint16_t length = CopyFarText(slot, sizeof slot, info.name);
+    uint16_t whole = CopyFarText(slot, sizeof slot, info.name);
+    uint16_t length = whole;
     if (length >= sizeof slot) {
       CopyFarText(slot, sizeof slot, FarAdvance(info.name, static_cast<uint16_t>(length - (sizeof slot - 1))));
       length = sizeof slot - 1;
     }
     UpperCaseAscii(slot);
-    if (NamesSameFile(slot, length, wanted, wanted_length)) return i;
+    if (!NamesSameFile(slot, length, wanted, wanted_length)) continue;
+    auto front = static_cast<uint16_t>(whole - wanted_length);
+    if (front == 0) return i;
+    if (front < nearest_front) {
+      nearest = i;
+      nearest_front = front;
+    }
   }
-  return -1;
+  return nearest;
 }

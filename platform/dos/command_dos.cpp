@@ -92,7 +92,8 @@ void RunFromPath(ExecBlock& block) {
 
 }  // namespace
 
-void RunCommandText(const char* command) {
+// COMMAND.COM opens ">> path" itself, so the whole text runs.
+void RunResultCommand(const char* command, uint16_t) {
   size_t length = strlen(command);
   // Longer texts would not fit the tail; the core refuses them before this.
   if (length > CommandCapacity) return;

@@ -21,6 +21,9 @@ void WriteConsoleText(const char* text) {
 [[gnu::weak]] void BeforeExit() {}
 
 [[noreturn]] void ExitProgram(int status) {
+  // A cancelled prompt or a faulty answer: the run's last step never comes,
+  // so what it made must not stay behind in TMP.
+  DeleteCreatedResultFile();
   BeforeExit();
   RegisterBlock regs = DosRequest(static_cast<uint16_t>(0x4C00 | (status & 0xFF)));
   CallDos(regs);

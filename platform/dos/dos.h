@@ -30,5 +30,17 @@ uint16_t PspWord(uint16_t offset);
 // build links one.
 void BeforeExit();
 
+// What lies at a path: nothing (the file or its directory is not there), a
+// file, a character device, or something DOS will not open (a directory).
+enum class PathKind { kAbsent, kFile, kDevice, kUnusable };
+PathKind KindOfPath(const char* path);
+
+// Creates path when nothing is there; false when it cannot, or it exists.
+bool CreateNewFile(const char* path);
+
+// Deletes the result file of the run when the run created it and has not
+// released it yet: ExitProgram calls this, for a run that ends early.
+void DeleteCreatedResultFile();
+
 // Writes length bytes to a DOS handle as they are.
 void WriteHandle(uint16_t handle, const char* data, uint16_t length);

@@ -1,8 +1,7 @@
-// Files on DOS: the result file read through handles (3Dh 3Fh 3Eh) with
-// CR LF read as LF, its deletion, and the checks made before a run appends
-// to it. DOS has one user and no links; what can stand at a file's name
-// instead of a file is a device (CON, NUL, AUX... exist in every
-// directory), which a run must neither read from nor append to.
+// Files on DOS: text read through handles (3Dh 3Fh 3Eh) with CR LF read as
+// LF, deletion, and what lies at a path. DOS has one user and no links;
+// what can stand at a file's name instead of a file is a device (CON, NUL,
+// AUX... exist in every directory), which is never read as a text.
 #include <stdio.h>
 #include <string.h>
 
@@ -11,7 +10,7 @@
 
 namespace {
 
-constexpr uint16_t kFileNotFound = 2, kPathNotFound = 3, kFileExists = 0x50;
+constexpr uint16_t kFileNotFound = 2, kPathNotFound = 3;
 
 uint16_t Near(const void* data) { return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(data)); }
 
@@ -114,25 +113,22 @@ void CloseText(TextStream* stream) {
   stream->open = false;
 }
 
-bool ResultFileIsSafe(const char* path) {
+PathKind KindOfPath(const char* path) {
   uint16_t handle, error;
-  if (!OpenHandle(path, handle, error)) return error == kFileNotFound || error == kPathNotFound;
+  if (!OpenHandle(path, handle, error))
+    return error == kFileNotFound || error == kPathNotFound ? PathKind::kAbsent : PathKind::kUnusable;
   bool device = IsDevice(handle);
   CloseHandle(handle);
-  return !device;
+  return device ? PathKind::kDevice : PathKind::kFile;
 }
 
-bool PrepareResultFile(const char* path) {
-  if (!ResultFileIsSafe(path)) return false;
-  // Create it when absent (5Bh never truncates a file that is there), so
-  // that every command of the run appends to a file of its own.
+bool CreateNewFile(const char* path) {
+  // 5Bh, unlike 3Ch, never truncates a file that is there.
   RegisterBlock regs = DosRequest(0x5B00);
   regs.dx = Near(path);
-  if (CallDos(regs)) {
-    CloseHandle(regs.ax);
-    return true;
-  }
-  return regs.ax == kFileExists;
+  if (!CallDos(regs)) return false;
+  CloseHandle(regs.ax);
+  return true;
 }
 
 extern "C" int remove(const char* path) {

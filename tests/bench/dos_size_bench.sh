@@ -54,18 +54,21 @@ if [ -x "$build/bin/korvo-dos" ] && [ -d "$build/bin/dos" ] && [ -x "$build/bin/
   cp "$build/bin/korvo-dos" "$work/bin/"
   cp "$build/bin/dos/"* "$work/bin/dos/"
   cp "$stack_com" "$work/bin/dos/KORVO.COM"
+  # The stand-in runs each scenario in a directory of its own under /tmp,
+  # C: in the emulator; --keep-temp leaves it there to read STACK.TXT.
   for scenario in "$@"; do
     name=$(basename "$scenario" .scenario)
-    mkdir "$work/$name"
-    (cd "$work/$name" && LC_ALL=C.UTF-8 "$build/bin/yumo-standin" --script "$scenario" \
-       --korvo "$work/bin/korvo-dos" --output "$work/$name.transcript" >/dev/null 2>&1) || true
-    found=$(find "$work/$name" "$work/bin" -name STACK.TXT | head -1)
-    if [ -n "$found" ]; then
-      report "$name" "$found"
-      rm -f "$found"
+    ls -d /tmp/yumo-standin.* 2>/dev/null | sort > "$work/before" || true
+    LC_ALL=C.UTF-8 "$build/bin/yumo-standin" --script "$scenario" --korvo "$work/bin/korvo-dos" \
+      --output "$work/$name.transcript" --keep-temp >/dev/null 2>&1 || true
+    ls -d /tmp/yumo-standin.* 2>/dev/null | sort > "$work/after" || true
+    run_dir=$(comm -13 "$work/before" "$work/after" | head -1)
+    if [ -n "$run_dir" ] && [ -f "$run_dir/STACK.TXT" ]; then
+      report "$name" "$run_dir/STACK.TXT"
     else
       echo "  $name: no stack report (the run did not end through the program's exit)"
     fi
+    [ -n "$run_dir" ] && rm -rf "$run_dir"
   done
 else
   echo "  (no bin/korvo-dos in this build: scenario runs left out)"

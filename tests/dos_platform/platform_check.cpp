@@ -212,30 +212,55 @@ void CheckTextFiles() {
 }
 
 void CheckResultFile() {
-  Check(!ResultFileIsSafe("NUL") && !ResultFileIsSafe("CON") && !ResultFileIsSafe("C:\\AUX"),
+  Check(ClaimResultFile("NUL") == ResultClaim::kClaimed, "result file: the claim always holds");
+  Check(!HoldResultFile("NUL", false) && !HoldResultFile("CON", true) && !HoldResultFile("C:\\AUX", true),
         "result file: a device is refused");
-  Check(!PrepareResultFile("NUL") && !PrepareResultFile("CON"), "result file: a device is not prepared");
+  Check(OpenResultForReading("NUL") == nullptr, "result file: a device is not read");
+  DropResultFile("NUL");
+  ReleaseResultFile("NUL");
+  Check(!HoldResultFile("C:\\", true), "result file: a directory is refused");
+
+  ClaimResultFile("NEW.TMP");
   remove("NEW.TMP");
-  Check(ResultFileIsSafe("NEW.TMP") && ResultFileIsSafe("C:\\NODIR\\NEW.TMP"), "result file: absent is safe");
-  Check(PrepareResultFile("NEW.TMP") && Exists("NEW.TMP"), "result file: prepared when absent");
+  Check(HoldResultFile("NEW.TMP", false) && !Exists("NEW.TMP") && HoldResultFile("C:\\NODIR\\NEW.TMP", false),
+        "result file: absent is usable and not made without create");
+  Check(!HoldResultFile("C:\\NODIR\\NEW.TMP", true), "result file: cannot be made in a missing directory");
+  Check(HoldResultFile("NEW.TMP", true) && Exists("NEW.TMP"), "result file: made when absent");
+  ReleaseResultFile("NEW.TMP");
+  Check(!Exists("NEW.TMP"), "result file: released is deleted");
+
   WriteFile("OLD.TMP", "kept\r\n", 6);
-  Check(ResultFileIsSafe("OLD.TMP") && PrepareResultFile("OLD.TMP"), "result file: an existing file is used");
-  TextStream* stream = OpenTextForReading("OLD.TMP");
+  ClaimResultFile("OLD.TMP");
+  Check(HoldResultFile("OLD.TMP", true), "result file: an existing file is used");
+  TextStream* stream = OpenResultForReading("OLD.TMP");
   char line[16] = "";
   if (stream) {
     ReadTextLine(line, sizeof line, stream);
     CloseText(stream);
   }
-  Check(Same(line, "kept\n") == 0, "result file: preparing keeps what it holds");
-  Check(remove("OLD.TMP") == 0 && !Exists("OLD.TMP") && remove("OLD.TMP") == -1,
+  Check(Same(line, "kept\n") == 0, "result file: holding keeps what it holds");
+  DropResultFile("OLD.TMP");
+  Check(!Exists("OLD.TMP"), "result file: the drop step deletes it");
+  ReleaseResultFile("OLD.TMP");
+
+  WriteFile("GONE.TMP", "x", 1);
+  Check(remove("GONE.TMP") == 0 && !Exists("GONE.TMP") && remove("GONE.TMP") == -1,
         "remove: deletes, and fails on an absent file");
-  remove("NEW.TMP");
+}
+
+// A run that ends early (ExitProgram before ReleaseResultFile) deletes the
+// result file only when it made it. platform-in-dosbox looks at the disk
+// afterwards.
+int EndEarly(const char* path) {
+  ClaimResultFile(path);
+  HoldResultFile(path, true);
+  ExitProgram(Exists(path) ? 0 : 1);
 }
 
 // Through COMSPEC /c: the longest command that fits the tail runs whole.
 void CheckCommands() {
   remove("RAN.TXT");
-  RunCommandText("echo ran>> RAN.TXT");
+  RunResultCommand("echo ran>> RAN.TXT", 8);
   Check(Exists("RAN.TXT"), "command: runs through COMSPEC /c");
   remove("RAN.TXT");
 
@@ -244,7 +269,7 @@ void CheckCommands() {
   while (strlen(command) < CommandCapacity - strlen(">> LONG.TXT") - 1) strcat(command, "x");
   strcat(command, "y>> LONG.TXT");
   remove("LONG.TXT");
-  RunCommandText(command);
+  RunResultCommand(command, static_cast<uint16_t>(strlen(command) - strlen(">> LONG.TXT")));
   TextStream* stream = OpenTextForReading("LONG.TXT");
   char line[160] = "";
   if (stream) {
@@ -282,7 +307,14 @@ void CheckQuoting() {
 
 }  // namespace
 
-int main(int, char**) {
+int main(int argc, char** argv) {
+  // With COMSPEC naming no program: COMMAND.COM is looked for along PATH.
+  if (argc > 1 && Same(argv[1], "fallback") == 0) {
+    Check(Lookup("COMSPEC") && Same(Lookup("COMSPEC"), "Z:\\NOPE.COM") == 0, "fallback: COMSPEC names no program");
+    CheckCommands();
+    return Failures;
+  }
+  if (argc > 2 && Same(argv[1], "early") == 0) return EndEarly(argv[2]);
   CheckInterrupt();
   CheckFarMemory();
   CheckEnvironment();

@@ -8,10 +8,11 @@
 #   tests/bench/dos_size_bench.sh [BUILD_DIR] [SCENARIO...]
 #
 # KORVOSTK.COM always runs once with no editor (the usage path). When the
-# build has the DOS side of the test suite (bin/korvo-dos and
-# bin/yumo-standin), it also runs each SCENARIO (default: the whole search
-# with tag jump) through the stand-in in DOSBox, with KORVOSTK.COM in
-# KORVO.COM's place.
+# tree has the DOS side of the test suite (tests/dos), each SCENARIO
+# (default: the whole search with tag jump) also runs through the stand-in
+# in DOSBox, from a build of its own (build-dos-stack, configured with
+# KORVO_DOS_STACK_REPORT so that KORVO.COM reports its stack). JOBS sets
+# that build's parallel jobs (default 4).
 set -eu
 top=$(cd "$(dirname "$0")/../.." && pwd)
 build=$(cd "${1:-$top/build}" && pwd)
@@ -47,19 +48,21 @@ cp "$stack_com" "$work/usage/KORVOSTK.COM"
 "$top/platform/dos/run-in-dosbox" "$work/usage" "KORVOSTK t" >/dev/null
 report "no editor (usage, status 1)" "$work/usage/STACK.TXT"
 
-if [ -x "$build/bin/korvo-dos" ] && [ -d "$build/bin/dos" ] && [ -x "$build/bin/yumo-standin" ]; then
+# Whole runs: a build of its own (build-dos-stack, kept for the next time)
+# in which KORVO.COM is the stack-reporting build, run behind the stand-in
+# by the DOS side of the test suite (korvo-dos), when the tree has it.
+if [ -f "$top/tests/dos/CMakeLists.txt" ]; then
   [ $# -gt 0 ] || set -- "$top/tests/scenario/cases/search_run_with_tag_jump.scenario"
-  # korvo-dos runs the KORVO.COM it finds beside itself in dos/.
-  mkdir -p "$work/bin/dos"
-  cp "$build/bin/korvo-dos" "$work/bin/"
-  cp "$build/bin/dos/"* "$work/bin/dos/"
-  cp "$stack_com" "$work/bin/dos/KORVO.COM"
+  stack_build=$top/build-dos-stack
+  echo "  (building korvo-dos with the stack-reporting KORVO.COM in $stack_build)"
+  cmake -S "$top" -B "$stack_build" -DKORVO_DOS_STACK_REPORT=ON -DKORVO_BENCHMARKS=OFF >/dev/null
+  cmake --build "$stack_build" -j "${JOBS:-4}" --target korvo-dos yumo-standin >/dev/null
   # The stand-in runs each scenario in a directory of its own under /tmp,
   # C: in the emulator; --keep-temp leaves it there to read STACK.TXT.
   for scenario in "$@"; do
     name=$(basename "$scenario" .scenario)
     ls -d /tmp/yumo-standin.* 2>/dev/null | sort > "$work/before" || true
-    LC_ALL=C.UTF-8 "$build/bin/yumo-standin" --script "$scenario" --korvo "$work/bin/korvo-dos" \
+    LC_ALL=C.UTF-8 "$stack_build/bin/yumo-standin" --script "$scenario" --korvo "$stack_build/bin/korvo-dos" \
       --output "$work/$name.transcript" --keep-temp >/dev/null 2>&1 || true
     ls -d /tmp/yumo-standin.* 2>/dev/null | sort > "$work/after" || true
     run_dir=$(comm -13 "$work/before" "$work/after" | head -1)
@@ -71,6 +74,6 @@ if [ -x "$build/bin/korvo-dos" ] && [ -d "$build/bin/dos" ] && [ -x "$build/bin/
     [ -n "$run_dir" ] && rm -rf "$run_dir"
   done
 else
-  echo "  (no bin/korvo-dos in this build: scenario runs left out)"
+  echo "  (no DOS side of the test suite in this tree: scenario runs left out)"
 fi
 echo "deepest: $worst bytes (goal <= 2048)"

@@ -61,6 +61,15 @@ bool HoldResultFile(const char* path, bool create);
 // resolves the path again; elsewhere the interpreter opens the path itself.
 void RunResultCommand(const char* command, uint16_t toolLength);
 
+// The longest command text that RunResultCommand takes. DOS hands the
+// interpreter " /c " and the text in a command tail of at most 125
+// characters; elsewhere the limit is the core's command-line buffer.
+#ifdef KORVO_TARGET_DOS
+constexpr uint16_t CommandCapacity = 121;
+#else
+constexpr uint16_t CommandCapacity = 255;
+#endif
+
 // The result file for reading from its start: the very file this run holds
 // when path is the one it claimed (null when it holds none: no command made
 // it and none was left), else path opened as OpenTextForReading does.

@@ -19,6 +19,7 @@ char ResultPath[64];      // where the result file lies
 char SearchWord[128];     // empty in the compiler modes
 char FileSpecification[64];
 char CommandLine[256];
+static_assert(CommandCapacity < sizeof CommandLine, "a command the platform takes fits the buffer");
 
 // What the command text needs besides the buffers: names and words that
 // came from the editor go in quoted, what the user typed goes in as typed.
@@ -102,10 +103,9 @@ void RunCommand(Run& run) {
   if (word_text && files_text && path_text)
     length = snprintf(CommandLine, sizeof CommandLine, "%s %s %s >> %s", SearchCommand, word_text,
                       files_text, path_text);
-  if (length < 0 || length >= static_cast<int>(sizeof CommandLine)) {
+  if (length < 0 || length > CommandCapacity) {
     CommandLine[0] = '\0';
-    ShowMessage(kFailure, 0, "Command longer than %u characters, not run",
-                unsigned{sizeof CommandLine - 1});
+    ShowMessage(kFailure, 0, "Command longer than %u characters, not run", unsigned{CommandCapacity});
     return;
   }
   // Where the platform holds the result file itself, only the tool's part

@@ -21,6 +21,19 @@ if [ ${#missing[@]} -gt 0 ]; then
   fi
 fi
 
+# The DOS tests run KORVO.COM in DOSBox. Without it they report "skipped",
+# so a machine where it cannot be installed still runs everything else.
+if ! command -v dosbox >/dev/null; then
+  if [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null; then
+    echo "installing: dosbox"
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends dosbox ||
+      { apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends dosbox; } ||
+      echo "dosbox cannot be installed: the DOS tests will report skipped" >&2
+  else
+    echo "dosbox is missing (install it, or run as root): the DOS tests will report skipped" >&2
+  fi
+fi
+
 jobs=$(nproc 2>/dev/null || echo 2)
 for preset in default sanitize; do
   echo "== $preset build"

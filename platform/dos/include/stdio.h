@@ -1,5 +1,6 @@
-/* Declarations of the C library functions that the core uses, for the
-   freestanding 16-bit compile check; the DOS build supplies their bodies. */
+/* Formatted printing into a buffer and file deletion, from the program's own
+   C library for DOS. The formats take %s %d %u %c and %%, with the flag '-',
+   a width and a precision (either may be '*'). */
 #ifndef KORVO_DOS_STDIO_H
 #define KORVO_DOS_STDIO_H
 #include <stdarg.h>
@@ -7,7 +8,6 @@
 #ifdef __cplusplus
 extern "C" {
 #endif
-typedef struct DosFile FILE;
 int snprintf(char* buffer, size_t size, const char* format, ...);
 int vsnprintf(char* buffer, size_t size, const char* format, va_list arguments);
 int remove(const char* path);

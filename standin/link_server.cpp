@@ -7,6 +7,7 @@
 #include <thread>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <sys/wait.h>
@@ -31,7 +32,15 @@ constexpr FaultRow kFaults[] = {
     {Fault::kOversizeFrame, "oversize-frame"},
     {Fault::kCloseMidFrame, "close-mid-frame"},
     {Fault::kCloseInsteadOfAnswer, "close-instead-of-answer"},
+    {Fault::kVanish, "vanish"},
+    {Fault::kStall, "stall"},
+    {Fault::kGarbageInRegion, "garbage-in-region"},
+    {Fault::kRewriteAnswer, "rewrite-answer"},
 };
+
+// How long the editor sleeps on the shared region before it looks at the
+// socket again: a program that has ended is noticed within this time.
+constexpr int kHangUpCheckMs = 50;
 
 // The two descriptors of a link: the server's and the child's (-1 when
 // that kind of link has none).
@@ -81,7 +90,7 @@ struct Exec {
   }
 };
 
-Exec BuildExec(const ChildLaunch& launch, int child_fd) {
+Exec BuildExec(const ChildLaunch& launch, int child_fd, int region_fd) {
   Exec exec;
   exec.argv_text.push_back(launch.program);
   exec.argv_text.insert(exec.argv_text.end(), launch.args.begin(), launch.args.end());
@@ -90,16 +99,22 @@ Exec BuildExec(const ChildLaunch& launch, int child_fd) {
     if (launch.fd_variable) exec.envp_text.push_back("YMSVC_FD=" + *launch.fd_variable);
     else if (child_fd >= 0) exec.envp_text.push_back("YMSVC_FD=" + std::to_string(child_fd));
   }
+  if (region_fd >= 0) {
+    // Only the region offered here may be named.
+    std::erase_if(exec.envp_text, [](const std::string& entry) { return entry.rfind("YMSVC_SHM=", 0) == 0; });
+    exec.envp_text.push_back("YMSVC_SHM=" + std::to_string(region_fd));
+  }
   exec.Finish();
   return exec;
 }
 
-[[noreturn]] void StartChild(const ChildLaunch& launch, Exec& exec, int child_fd) {
+[[noreturn]] void StartChild(const ChildLaunch& launch, Exec& exec, int child_fd, int region_fd) {
   if (launch.stdout_fd >= 0) dup2(launch.stdout_fd, STDOUT_FILENO);
   if (launch.stderr_fd >= 0) dup2(launch.stderr_fd, STDERR_FILENO);
-  // The child's end must survive exec; every other descriptor of ours is
-  // close-on-exec already.
+  // The child's end and the region must survive exec; every other
+  // descriptor of ours is close-on-exec already.
   if (child_fd >= 0) fcntl(child_fd, F_SETFD, 0);
+  if (region_fd >= 0) fcntl(region_fd, F_SETFD, 0);
   if (!launch.directory.empty() && chdir(launch.directory.c_str()) != 0) _exit(126);
   execve(exec.argv[0], exec.argv.data(), exec.envp.data());
   const char message[] = "yumo-standin: cannot start the program\n";
@@ -197,50 +212,182 @@ std::optional<Fault> LinkServer::TakeFault(int number, const hostlink::Request& 
   return std::nullopt;
 }
 
-// Why no request will come, or empty when one is on its way. A program that
-// ends without reading the whole of an answer (as after a broken one)
-// resets the link rather than closing it; how much it read first is a
-// matter of timing, so both read as the same event.
-static std::string WaitForRequest(int fd) {
-  char byte;
+namespace {
+
+// Where the next request is to be read, or why none will come.
+struct Arrival {
+  enum class Kind { kSocket, kRegion, kGone } kind = Kind::kGone;
+  std::string why;
+};
+
+int MillisecondsLeft(std::chrono::steady_clock::time_point deadline) {
+  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+  return static_cast<int>(std::max<long long>(0, left.count()));
+}
+
+bool SocketReadable(int fd, int timeout_ms) {
+  pollfd watch{fd, POLLIN, 0};
   while (true) {
-    ssize_t got = recv(fd, &byte, 1, MSG_PEEK);
-    if (got > 0) return {};
-    if (got == 0 || (got < 0 && errno == ECONNRESET)) return "the program closed the link";
-    if (errno == EINTR) continue;
-    if (errno == EAGAIN || errno == EWOULDBLOCK) return "no request came in time; link closed";
-    return std::string("link read failed: ") + std::strerror(errno);
+    int ready = poll(&watch, 1, timeout_ms);
+    if (ready >= 0 || errno != EINTR) return ready > 0;
   }
 }
 
-void LinkServer::Serve(int fd, ServeResult& result) {
+// Waits for request number seq over the region (once the program has taken
+// it) or for bytes on the socket: a request from a program that kept to
+// the socket, or its end.
+Arrival AwaitRequest(int fd, hostlink::SharedRegion* region, uint32_t seq, int timeout_seconds) {
+  using Kind = Arrival::Kind;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeout_seconds);
+  int pause_ms = 1;  // the program takes the region before its first request
+  for (bool spin = true;; spin = false) {
+    if (region && region->attached()) {
+      hostlink::WaitResult result = hostlink::WaitForPeer(*region, seq - 1, seq, kHangUpCheckMs, spin);
+      if (result == hostlink::WaitResult::kArrived) return {Kind::kRegion, {}};
+      if (result == hostlink::WaitResult::kOutOfStep)
+        return {Kind::kGone, "broken request frame: request out of sequence in the shared region; link closed"};
+      if (SocketReadable(fd, 0)) return {Kind::kSocket, {}};
+    } else if (SocketReadable(fd, region ? std::min(pause_ms, MillisecondsLeft(deadline)) : MillisecondsLeft(deadline))) {
+      return {Kind::kSocket, {}};
+    }
+    pause_ms = std::min(pause_ms * 2, kHangUpCheckMs);
+    if (std::chrono::steady_clock::now() >= deadline) return {Kind::kGone, "no request came in time; link closed"};
+  }
+}
+
+// Bytes no frame decoder can make sense of, the same in every run.
+void FillWithGarbage(uint8_t* bytes, std::size_t size) {
+  uint32_t state = 0x2545F491;
+  for (std::size_t i = 0; i < size; ++i) {
+    state ^= state << 13, state ^= state >> 17, state ^= state << 5;
+    bytes[i] = static_cast<uint8_t>(state);
+  }
+}
+
+}  // namespace
+
+bool LinkServer::SendFault(Fault fault, const hostlink::Request& request, const hostlink::Answer& answer, int fd,
+                           hostlink::SharedRegion* region, uint32_t seq) {
+  switch (fault) {
+    case Fault::kCloseInsteadOfAnswer:
+    case Fault::kVanish:
+      return false;
+    case Fault::kStall:
+      std::this_thread::sleep_for(std::chrono::seconds(1));
+      return false;
+    default:
+      break;
+  }
+  std::vector<uint8_t> frame = BrokenAnswer(fault, request, answer);
+  if (!region) {
+    // The program may give up on a broken frame before it has all of it,
+    // so a failed write ends nothing here.
+    hostlink::WriteFrame(fd, frame);
+    return fault != Fault::kCloseMidFrame;
+  }
+  switch (fault) {
+    case Fault::kCloseMidFrame:
+      // Closed first, so that the program finds the link gone when it
+      // finds the frame short.
+      shutdown(fd, SHUT_RDWR);
+      region->Publish(frame.data(), frame.size(), seq);
+      return false;
+    case Fault::kGarbageInRegion:
+      FillWithGarbage(region->base(), region->size());
+      region->Nudge();
+      // Left open until the program has given up, so that what it reports
+      // is the garbage and not the link closing.
+      SocketReadable(fd, 5000);
+      return false;
+    case Fault::kRewriteAnswer: {
+      region->Publish(frame.data(), frame.size(), seq);
+      const hostlink::Channel& out = region->outgoing();
+      std::vector<uint8_t> garbage(frame.size() + 64);
+      FillWithGarbage(garbage.data(), garbage.size());
+      auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
+      for (uint32_t round = 0; std::chrono::steady_clock::now() < until; ++round) {
+        bool good = round % 2 == 0;
+        std::memcpy(out.area, good ? frame.data() : garbage.data(), good ? frame.size() : garbage.size());
+        out.length->store(good ? static_cast<uint32_t>(frame.size()) : 0xFFFFFFF0u - round);
+      }
+      return true;
+    }
+    default:
+      if (frame.size() > region->outgoing().capacity) region->PublishLength(static_cast<uint32_t>(frame.size()), seq);
+      else region->Publish(frame.data(), frame.size(), seq);
+      return true;
+  }
+}
+
+// Serves requests until the link is done; returns whether the program is
+// to be woken to find it so (an editor that dies wakes nobody).
+bool LinkServer::Serve(int fd, hostlink::SharedRegion* region, int timeout_seconds, ServeResult& result) {
+  uint32_t region_seq = 0;
   for (int number = 1;; ++number) {
-    if (std::string gone = WaitForRequest(fd); !gone.empty()) return result.events.push_back(gone);
-    hostlink::FdSource source(fd);
+    Arrival arrival = AwaitRequest(fd, region, region_seq + 1, timeout_seconds);
+    if (arrival.kind == Arrival::Kind::kGone) return result.events.push_back(arrival.why), true;
+    bool by_region = arrival.kind == Arrival::Kind::kRegion;
     hostlink::Request request;
-    std::string error = hostlink::DecodeRequest(source, request);
+    std::string error;
+    if (by_region) {
+      ++region_seq;
+      // Copied out first: the program may go on writing into the region.
+      frame_.resize(hostlink::kMaxFrameBytes);
+      std::size_t size = 0;
+      if (!hostlink::CopyIncoming(*region, frame_.data(), frame_.size(), size)) {
+        error = "frame larger than 1 MiB";
+      } else {
+        hostlink::BufferSource source(frame_.data(), size);
+        error = hostlink::DecodeRequest(source, request);
+        if (error.empty() && source.left() != 0) error = "request longer than its frame";
+      }
+    } else {
+      hostlink::FdSource source(fd);
+      error = hostlink::DecodeRequest(source, request);
+      // A program that ends without reading the whole of an answer (as
+      // after a broken one) resets the link rather than closing it; how
+      // much it read first is a matter of timing, so both read the same.
+      if (!error.empty() && source.ended_before_frame())
+        return result.events.push_back("the program closed the link"), true;
+      if (!error.empty() && source.timed_out_before_frame())
+        return result.events.push_back("no request came in time; link closed"), true;
+    }
     if (error.empty()) error = CheckRequest(request);
     if (!error.empty()) {
       result.events.push_back("broken request frame: " + error + "; link closed");
-      return;
+      return true;
     }
     hostlink::Answer answer;
     if (!editor_.Serve(request, answer)) {
       result.events.push_back("the editor closed the link instead of answering #" + std::to_string(number));
-      return;
+      return true;
     }
-    std::optional<Fault> fault = TakeFault(number, request);
-    std::vector<uint8_t> frame = fault ? BrokenAnswer(*fault, request, answer) : hostlink::EncodeAnswer(answer);
-    if (fault) result.events.push_back(std::string("fault ") + FaultName(*fault) + " in the answer to #" +
-                                       std::to_string(number));
-    if (fault == Fault::kCloseInsteadOfAnswer) return;
-    error = hostlink::WriteFrame(fd, frame);
-    if (fault == Fault::kCloseMidFrame) return;
-    // The program may give up on a broken frame before it has all of it.
-    if (!error.empty() && !fault) {
-      result.events.push_back(error + "; link closed");
-      return;
+    hostlink::SharedRegion* answer_region = by_region ? region : nullptr;
+    if (std::optional<Fault> fault = TakeFault(number, request)) {
+      result.events.push_back(std::string("fault ") + FaultName(*fault) + " in the answer to #" +
+                              std::to_string(number));
+      if (!SendFault(*fault, request, answer, fd, answer_region, region_seq))
+        return *fault != Fault::kVanish && *fault != Fault::kStall;
+      continue;
     }
+    if (answer_region) {
+      // Encoded straight into the region: no frame of our own.
+      const hostlink::Channel& out = region->outgoing();
+      std::size_t size = 0;
+      if (hostlink::EncodeAnswerInto(answer, out.area, out.capacity, size)) {
+        region->PublishLength(static_cast<uint32_t>(size), region_seq);
+        continue;
+      }
+      error = "answer larger than the shared area";
+    } else {
+      frame_.resize(hostlink::AnswerFrameSize(answer));
+      std::size_t size = 0;
+      hostlink::EncodeAnswerInto(answer, frame_.data(), frame_.size(), size);
+      error = hostlink::WriteFrame(fd, frame_.data(), size);
+      if (error.empty()) continue;
+    }
+    result.events.push_back(error + "; link closed");
+    return true;
   }
 }
 
@@ -252,21 +399,29 @@ ServeResult LinkServer::Run(const ChildLaunch& launch) {
     result.wait_status = 127 << 8;
     return result;
   }
-  Exec exec = BuildExec(launch, ends.child);
+  hostlink::SharedRegion region;
+  bool offer = launch.link == LinkKind::kSocket && launch.transport == Transport::kShared;
+  // An editor that cannot make the region still serves the socket.
+  if (offer && !region.Create()) offer = false;
+  Exec exec = BuildExec(launch, ends.child, offer ? region.fd() : -1);
   pid_t child = fork();
-  if (child == 0) StartChild(launch, exec, ends.child);
+  if (child == 0) StartChild(launch, exec, ends.child, offer ? region.fd() : -1);
   if (ends.child >= 0) close(ends.child);
+  region.CloseFd();
   if (child < 0) {
     result.events.push_back(std::string("cannot start the program: ") + std::strerror(errno));
     if (ends.server >= 0) close(ends.server);
     result.wait_status = 127 << 8;
     return result;
   }
+  bool wake = false;
   if (launch.link == LinkKind::kSocket) {
     SetTimeouts(ends.server, launch.timeout_seconds);
-    Serve(ends.server, result);
+    wake = Serve(ends.server, offer ? &region : nullptr, launch.timeout_seconds, result);
   }
   if (ends.server >= 0) close(ends.server);
+  // A program that waits on the region looks at the socket when woken.
+  if (offer && wake) region.Nudge();
   result.wait_status = WaitForChild(child, launch.timeout_seconds, result.timed_out);
   if (result.timed_out) result.events.push_back("the program did not end in time and was killed");
   return result;

@@ -99,15 +99,19 @@ int FindLinkDescriptor() {
 
 // The shared region named by YMSVC_SHM, taken when it is sound. It is
 // mapped and its descriptor closed, so that no command inherits it; a
-// region that is not sound is left alone and the socket serves.
+// descriptor that is no sound region is left as it is (it may be one the
+// program has for another reason) and the socket serves.
 void TakeSharedRegion(LinkState& state) {
   int fd = DescriptorIn("YMSVC_SHM");
   if (fd < 0 || fd == state.fd) return;
   std::string why;
-  if (fcntl(fd, F_GETFD) < 0) return;
-  fcntl(fd, F_SETFD, FD_CLOEXEC);
-  state.shared.Attach(fd, why);
-  close(fd);
+  if (state.shared.Attach(fd, why)) {
+    close(fd);
+    return;
+  }
+  // Refused, but still the editor's memory: no command may inherit it.
+  struct stat info;
+  if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) fcntl(fd, F_SETFD, FD_CLOEXEC);
 }
 
 int LinkDescriptor() {

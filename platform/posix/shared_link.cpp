@@ -205,22 +205,26 @@ WaitResult WaitForPeer(SharedRegion& region, uint32_t previous, uint32_t want, i
   WaitResult result = look(seen);
   if (result != WaitResult::kCheckLink) return result;
 
-  // Spinning only pays while the peer is at work on another CPU: on this
-  // CPU it would only keep the peer from running.
+  // Spinning only pays while the peer is at work on another CPU. On this
+  // CPU a spin would only keep the peer from running, so this side yields
+  // to it instead: the peer runs at once, and with both sides runnable the
+  // scheduler soon moves one to an idle CPU, where both can spin. (Asleep
+  // in turn, they would look like one task and stay on one CPU for good.)
   int own_cpu = sched_getcpu();
   sides.own_cpu->store(own_cpu, std::memory_order_relaxed);
   long deadline = 0;
   for (unsigned round = 0; spin; ++round) {
-    if (sides.peer_state->load(std::memory_order_relaxed) != kSideRunning ||
-        sides.peer_cpu->load(std::memory_order_relaxed) == own_cpu)
-      break;
-    if (round % 64 == 0) {
+    if (sides.peer_state->load(std::memory_order_relaxed) != kSideRunning) break;
+    bool same_cpu = sides.peer_cpu->load(std::memory_order_relaxed) == own_cpu;
+    if (same_cpu || round % 64 == 0) {
       long now = Now();
       if (deadline == 0) deadline = now + kSpinNanoseconds;
       else if (now >= deadline) break;
     }
-    CpuRelax();
+    if (same_cpu) sched_yield();
+    else CpuRelax();
     if ((result = look(seen)) != WaitResult::kCheckLink) return result;
+    if (same_cpu) sides.own_cpu->store(own_cpu = sched_getcpu(), std::memory_order_relaxed);
   }
 
   sides.own_state->store(kSideSleeping);

@@ -327,7 +327,7 @@ bool LinkServer::Serve(int fd, hostlink::SharedRegion* region, int timeout_secon
     Arrival arrival = AwaitRequest(fd, region, region_seq + 1, timeout_seconds);
     if (arrival.kind == Arrival::Kind::kGone) return result.events.push_back(arrival.why), true;
     bool by_region = arrival.kind == Arrival::Kind::kRegion;
-    hostlink::Request request;
+    hostlink::Request& request = request_;
     std::string error;
     if (by_region) {
       ++region_seq;

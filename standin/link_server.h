@@ -104,7 +104,9 @@ class LinkServer {
 
   hostlink::Editor& editor_;
   std::vector<FaultPlan> faults_;
-  std::vector<uint8_t> frame_;  // kept between requests for its capacity
+  // Kept between requests for their memory.
+  std::vector<uint8_t> frame_;
+  hostlink::Request request_;
 };
 
 }  // namespace standin

@@ -69,14 +69,25 @@ class Reader {
     if (version != kFrameVersion) return Fail("wrong frame version");
     return true;
   }
+  // Fields are read in one piece each, not word by word: every read is a
+  // call through the source, and a frame has a dozen words per block.
   bool Registers(RegisterBlock& regs) {
+    uint8_t raw[22];
+    if (!Bytes(raw, sizeof raw)) return false;
+    const uint8_t* at = raw;
     for (uint16_t* field : {&regs.ax, &regs.bx, &regs.cx, &regs.dx, &regs.si, &regs.di,
-                            &regs.carry, &regs.es, &regs.cs, &regs.ss, &regs.ds})
-      if (!Word(*field)) return false;
+                            &regs.carry, &regs.es, &regs.cs, &regs.ss, &regs.ds}) {
+      *field = static_cast<uint16_t>(at[0] | at[1] << 8);
+      at += 2;
+    }
     return true;
   }
   bool Place(uint16_t& segment, uint16_t& offset, uint16_t& length) {
-    if (!Word(segment) || !Word(offset) || !Word(length)) return false;
+    uint8_t raw[6];
+    if (!Bytes(raw, sizeof raw)) return false;
+    segment = static_cast<uint16_t>(raw[0] | raw[1] << 8);
+    offset = static_cast<uint16_t>(raw[2] | raw[3] << 8);
+    length = static_cast<uint16_t>(raw[4] | raw[5] << 8);
     if (uint32_t{offset} + length > 0x10000) return Fail("block crosses the end of its segment");
     return true;
   }
@@ -226,7 +237,9 @@ std::string ReadAnswerFrame(ByteSource& source, uint8_t* frame, std::size_t& siz
 std::string DecodeRequest(ByteSource& source, Request& request) {
   Reader in(source);
   uint16_t input_count = 0, output_count = 0;
-  request = Request{};
+  // Kept rather than made anew, so that an editor decoding into the same
+  // request each time reuses the blocks' memory.
+  request.regs = RegisterBlock{};
   if (!in.Header(kRequestMagic) || !in.Registers(request.regs) || !in.Word(input_count) ||
       !in.Word(output_count))
     return in.Error();

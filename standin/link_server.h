@@ -98,13 +98,12 @@ class LinkServer {
  private:
   std::optional<Fault> TakeFault(int number, const hostlink::Request& request);
   bool Serve(int fd, hostlink::SharedRegion* region, int timeout_seconds, ServeResult& result);
-  // Sends a broken answer (or none) as fault says; false: the link is done.
-  bool SendFault(Fault fault, const hostlink::Request& request, const hostlink::Answer& answer, int fd,
-                 hostlink::SharedRegion* region, uint32_t seq);
 
   hostlink::Editor& editor_;
   std::vector<FaultPlan> faults_;
-  // Kept between requests for their memory.
+  // Kept between requests for their memory: a frame copied out of the
+  // region, one encoded for the socket, the request decoded.
+  std::vector<uint8_t> region_copy_ = std::vector<uint8_t>(hostlink::kMaxFrameBytes);
   std::vector<uint8_t> frame_;
   hostlink::Request request_;
 };

@@ -97,6 +97,15 @@ int FindLinkDescriptor() {
   return fd;
 }
 
+// An editor waiting on the region would see the program gone only at its
+// next look at the socket; closing it and waking the editor says so at once.
+void HangUpOnExit() {
+  LinkState& state = State();
+  if (state.fd < 0 || !state.shared.ok()) return;
+  shutdown(state.fd, SHUT_RDWR);
+  state.shared.Nudge();
+}
+
 // The shared region named by YMSVC_SHM, taken when it is sound. It is
 // mapped and its descriptor closed, so that no command inherits it; a
 // descriptor that is no sound region is left as it is (it may be one the
@@ -107,6 +116,7 @@ void TakeSharedRegion(LinkState& state) {
   std::string why;
   if (state.shared.Attach(fd, why)) {
     close(fd);
+    std::atexit(HangUpOnExit);
     return;
   }
   // Refused, but still the editor's memory: no command may inherit it.

@@ -77,6 +77,16 @@ std::string Cp932ForDisplay(const std::string& text) {
   std::string shown;
   for (std::size_t at = 0; at < text.size();) {
     auto byte = static_cast<unsigned char>(text[at]);
+    // Most texts are plain ASCII: taken a run at a time.
+    if (byte >= 0x20 && byte < 0x7F) {
+      std::size_t end = at + 1;
+      while (end < text.size() && static_cast<unsigned char>(text[end]) >= 0x20 &&
+             static_cast<unsigned char>(text[end]) < 0x7F)
+        ++end;
+      shown.append(text, at, end - at);
+      at = end;
+      continue;
+    }
     if (byte < 0x20 || byte == 0x7F) {
       shown += Escaped(byte);
       ++at;

@@ -66,12 +66,16 @@ void ShowMessage(uint16_t kind, uint16_t pause, const char* format, ...) {
 
 int16_t AskString(char* destination, uint16_t capacity, const char* prompt, uint16_t kind) {
   uint16_t size = static_cast<int16_t>(capacity) > static_cast<int16_t>(kMaxInput) ? kMaxInput : capacity;
-  destination[0] = '\0';
+  if (size > 0) destination[0] = '\0';
   FarAddress prompt_address = FarForEditorRead(prompt, static_cast<uint16_t>(strlen(prompt) + 1));
   FarAddress destination_address = FarForEditorWrite(destination, size);
   Request = InputRequest{prompt_address.offset, prompt_address.segment, destination_address.offset,
                          destination_address.segment, size, kInputWidth, kind};
   int16_t answer = YMSVC_SGetS(&Request);
+  // The editor may fill the whole window and leave out the NUL; whatever it
+  // answered, the text ends inside the window and never runs on into the
+  // next buffer.
+  if (size > 0) destination[size - 1] = '\0';
   if (answer == 0 || answer == 1 || answer == -1) return answer;
   ShowMessage(kFailure, 0, "YMSVC_SGetS()不正戻り値(%d)", answer);
   ExitProgram(kInputFaultStatus);
@@ -140,18 +144,31 @@ int16_t FindOpenFile(const char* name, int16_t& count) {
   UpperCaseAscii(wanted);
   size_t wanted_length = strlen(wanted);
 
+  // A name finds its own file first: a slot holding exactly that name wins
+  // at once; of the slots that end in it after a boundary, the nearest
+  // directory (fewest bytes in front) wins, then the lowest slot. So UTIL.C
+  // is the file UTIL.C even when LIB/UTIL.C was opened before it.
+  int16_t nearest = -1;
+  uint16_t nearest_front = 0xFFFF;
   // Only the end of a slot's name can decide a match, so of a name longer
   // than this copy its last 127 bytes are compared.
   char slot[128];
   for (int16_t i = 0; i < open_count && i < 32; ++i) {
     YMSVC_FInfo(&info, SlotLetters[i]);
-    uint16_t length = CopyFarText(slot, sizeof slot, info.name);
+    uint16_t whole = CopyFarText(slot, sizeof slot, info.name);
+    uint16_t length = whole;
     if (length >= sizeof slot) {
       CopyFarText(slot, sizeof slot, FarAdvance(info.name, static_cast<uint16_t>(length - (sizeof slot - 1))));
       length = sizeof slot - 1;
     }
     UpperCaseAscii(slot);
-    if (NamesSameFile(slot, length, wanted, wanted_length)) return i;
+    if (!NamesSameFile(slot, length, wanted, wanted_length)) continue;
+    auto front = static_cast<uint16_t>(whole - wanted_length);
+    if (front == 0) return i;
+    if (front < nearest_front) {
+      nearest = i;
+      nearest_front = front;
+    }
   }
-  return -1;
+  return nearest;
 }

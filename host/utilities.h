@@ -56,7 +56,9 @@ uint16_t OpenInHost(uint16_t mode, uint16_t retry, const char* path);
 extern char MacroText[80];
 char* SelectSlot(uint16_t index);
 
-// The slot of the open file named name, or -1. With count kFindCurrent on
-// entry, the slot of the current file. Count receives the editor's open-file
-// count on every call.
+// The slot of the open file named name, or -1: a slot whose whole name is
+// name, else the one whose name ends in it after the nearest directory or
+// drive, else the lowest of those. With count kFindCurrent on entry, the
+// slot of the current file. Count receives the editor's open-file count on
+// every call.
 int16_t FindOpenFile(const char* name, int16_t& count);

@@ -121,6 +121,17 @@ void Model::ForcePresence(uint16_t ax, uint8_t bl, uint8_t bh) {
                  std::nullopt, 1});
 }
 
+void Model::ForceUnterminated(Service service, int times) { unterminated_.emplace_back(service, times); }
+
+bool Model::TakeUnterminated(Service service) {
+  for (auto it = unterminated_.begin(); it != unterminated_.end(); ++it) {
+    if (it->first != service) continue;
+    if (it->second > 0 && --it->second == 0) unterminated_.erase(it);
+    return true;
+  }
+  return false;
+}
+
 bool Model::TakeOverride(const hostlink::Request& request, Service service, Override::Mode mode,
                          std::vector<RegSetting>& settings) {
   for (auto it = overrides_.begin(); it != overrides_.end(); ++it) {

@@ -32,6 +32,7 @@
 #include <deque>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/posix/link_types.h"
@@ -88,6 +89,11 @@ class Model : public hostlink::Editor {
   void ForceOpenCount(int count, int times = 1);
   // The next presence query answers AX = ax, BL = bl, BH = bh.
   void ForcePresence(uint16_t ax, uint8_t bl, uint8_t bh);
+  // The next `times` requests of service that write a text into the
+  // program (YMSVC_SGetS, YMSVC_Word, YMSVC_GetLine) fill the output window
+  // to its last byte and write no NUL, as a faulty editor might (0 times:
+  // all of them).
+  void ForceUnterminated(Service service, int times = 1);
 
   // ---- the link
 
@@ -107,6 +113,7 @@ class Model : public hostlink::Editor {
 
   bool TakeOverride(const hostlink::Request& request, Service service, Override::Mode mode,
                     std::vector<RegSetting>& settings);
+  bool TakeUnterminated(Service service);
   int AddFile(OpenFile file);
   int FindOpen(const std::string& name, const std::string& disk_path) const;
   // Where name lies on disk (canonical), or empty: a memory file or none.
@@ -119,6 +126,7 @@ class Model : public hostlink::Editor {
   std::string directory_;
   std::map<std::string, std::vector<std::string>> memory_disk_;  // key: folded path
   std::deque<Override> overrides_;
+  std::deque<std::pair<Service, int>> unterminated_;  // service, requests left (0: all)
   std::vector<LoggedRequest> log_;
 };
 

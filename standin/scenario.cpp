@@ -101,6 +101,21 @@ Override ParseOverride(const std::vector<std::string>& words, Override::Mode mod
   return override;
 }
 
+std::pair<Service, int> ParseUnterminated(const std::vector<std::string>& words) {
+  if (words.size() < 2 || words.size() > 3) Fail("expected: unterminated SERVICE [times=N | always]");
+  std::optional<Service> service = ServiceByName(words[1]);
+  if (!service || (*service != Service::kSGetS && *service != Service::kWord && *service != Service::kGetLine))
+    Fail("unterminated takes YMSVC_SGetS, YMSVC_Word or YMSVC_GetLine");
+  int times = 1;
+  if (words.size() == 3) {
+    if (words[2] == "always") times = 0;
+    else if (words[2].rfind("times=", 0) == 0) times = static_cast<int>(ParseNumber(words[2].substr(6)));
+    else Fail("expected times=N or always, not " + words[2]);
+    if (times < 0) Fail("times must not be negative");
+  }
+  return {*service, times};
+}
+
 FaultPlan ParseFaultPlan(const std::vector<std::string>& words) {
   if (words.size() != 2 && !(words.size() == 4 && words[2] == "at")) Fail("expected: fault KIND [at N|at SERVICE]");
   std::optional<Fault> fault = FaultByName(words[1]);
@@ -217,6 +232,8 @@ class Parser {
     } else if (directive == "answer" || directive == "patch") {
       scenario_.overrides.push_back(
           ParseOverride(words, directive == "answer" ? Override::Mode::kInstead : Override::Mode::kAfter));
+    } else if (directive == "unterminated") {
+      scenario_.unterminated.push_back(ParseUnterminated(words));
     } else if (directive == "fault") {
       scenario_.faults.push_back(ParseFaultPlan(words));
     } else {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "standin/link_server.h"
@@ -61,6 +62,7 @@ struct Scenario {
   std::vector<std::string> keys;
   std::vector<std::string> words;
   std::vector<Override> overrides;
+  std::vector<std::pair<Service, int>> unterminated;  // service, times (0: always)
   std::vector<FaultPlan> faults;
   std::vector<std::string> shown;  // paths whose state the transcript shows after the run
   bool unprivileged = false;       // the program must not run as root

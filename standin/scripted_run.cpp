@@ -226,6 +226,7 @@ bool RunScenario(const Scenario& scenario, const RunSettings& settings, std::vec
   for (const std::string& key : scenario.keys) face.QueueKey(key);
   for (const std::string& word : scenario.words) face.QueueWord(expand(word));
   for (const Override& override : scenario.overrides) model.Force(override);
+  for (const auto& [service, times] : scenario.unterminated) model.ForceUnterminated(service, times);
 
   LinkServer server(model);
   for (const FaultPlan& plan : scenario.faults) server.InjectFault(plan);

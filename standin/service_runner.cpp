@@ -192,10 +192,14 @@ bool ServiceRunner::WriteToProgram(uint16_t segment, uint16_t offset, uint16_t r
   if (!window) return false;
   room = std::min(room, window->length);
   if (room == 0) return false;
-  std::string fitted = CutCp932(text, room - 1u);
+  bool unterminated = model_.TakeUnterminated(entry_.service);
+  std::string fitted = CutCp932(text, unterminated ? room : room - 1u);
   if (cut) *cut = fitted.size() < text.size();
   hostlink::Block block{segment, offset, {fitted.begin(), fitted.end()}};
-  block.bytes.push_back(0);
+  if (unterminated)
+    Note("wrote " + std::to_string(fitted.size()) + " of " + std::to_string(room) + " bytes and no NUL");
+  else
+    block.bytes.push_back(0);
   answer_.blocks.push_back(std::move(block));
   entry_.answer_texts.push_back(FarText{what, segment, offset, fitted, true});
   return true;

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -70,6 +72,25 @@ TEST_F(MarkResultsTest, hits_in_a_file_not_yet_open_ask_the_editor_to_open_it_ea
                                 "Msg 1  Korvo 0.6c Now marking... [SUB.C       ]:(00004)",
                                 "Msg 1 Complete mark."}));
   EXPECT_EQ(Only("Pause"), (Forms{"Pause 1", "Pause 1", "Pause 30"}));
+}
+
+// Two files of one base name: each hit marks its own file, whichever was
+// opened first.
+TEST_F(MarkResultsTest, hits_in_two_files_of_one_base_name_mark_each_its_own_file) {
+  const std::vector<std::string> orders[] = {{"lib/util.c 2: a\n", "util.c 5: b\n"},
+                                             {"util.c 5: b\n", "lib/util.c 2: a\n"}};
+  for (const std::vector<std::string>& lines : orders) {
+    standin::Harness editor;
+    editor.model.OpenMemoryFile("MAIN.C", {"x"});
+    editor.model.AddMemoryDiskFile("lib/util.c", {"1", "2", "3", "4", "5"});
+    editor.model.AddMemoryDiskFile("util.c", {"1", "2", "3", "4", "5"});
+    WriteResults(lines[0] + lines[1]);
+    EXPECT_EQ(Mark(), kMarkDone);
+    std::map<std::string, std::set<int>> marks;
+    for (const standin::OpenFile& file : editor.model.state().files) marks[file.name] = file.marks;
+    EXPECT_EQ(marks, (std::map<std::string, std::set<int>>{{"MAIN.C", {}}, {"LIB/UTIL.C", {2}}, {"UTIL.C", {5}}}))
+        << lines[0];
+  }
 }
 
 TEST_F(MarkResultsTest, prepare_files_sends_m11j_after_every_open_that_gives_0) {

@@ -107,6 +107,33 @@ TEST_F(TagJumpTest, a_line_that_names_no_open_file_remembers_slot_0) {
   EXPECT_EQ(Current(), 1);
 }
 
+// The end of the list shows the file that the last line named, so it tells
+// which slot the line's name was found in.
+struct SameBaseCase {
+  std::vector<std::string> open;  // slots 0 and 1; the result file follows
+  std::string line;
+  int target;
+};
+
+class TagJumpSameBaseName : public TagJumpTest, public testing::WithParamInterface<SameBaseCase> {};
+
+TEST_P(TagJumpSameBaseName, finds_the_file_that_the_line_names) {
+  for (const std::string& name : GetParam().open) editor_.model.OpenMemoryFile(name, {"1", "2", "3", "4", "5"});
+  editor_.model.OpenMemoryFile("C:\\TMP\\_KORVO_.TMP", {GetParam().line});
+  Press({"^N", "ESC"});
+  TagJumpMode();
+  EXPECT_EQ(Messages(), (Forms{kNoMore, kExit}));
+  EXPECT_EQ(Current(), GetParam().target);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TagJumpSameBaseName, testing::Values(
+    SameBaseCase{{"LIB/UTIL.C", "UTIL.C"}, "util.c 5: b", 1},
+    SameBaseCase{{"LIB/UTIL.C", "UTIL.C"}, "lib/util.c 2: a", 0},
+    SameBaseCase{{"UTIL.C", "LIB/UTIL.C"}, "util.c 5: b", 0},
+    SameBaseCase{{"UTIL.C", "LIB/UTIL.C"}, "lib/util.c 2: a", 1},
+    SameBaseCase{{"C:\\SRC\\LIB\\UTIL.C", "C:\\SRC\\UTIL.C"}, "UTIL.C 5: b", 1},
+    SameBaseCase{{"C:\\SRC\\LIB\\UTIL.C", "C:\\SRC\\UTIL.C"}, "LIB\\UTIL.C 2: a", 0}));
+
 TEST_F(TagJumpTest, a_result_file_that_is_not_open_ends_the_mode_at_once) {
   editor_.model.OpenMemoryFile("SUB.C", {"x"});
   TagJumpMode();

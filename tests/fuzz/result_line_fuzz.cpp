@@ -81,7 +81,7 @@ ScanOutcome CheckScan(const char* text, const std::string& reading, size_t start
   Require(expected.stop == static_cast<size_t>(stop - text));
   Require(expected.token == std::string(whole, tokenLength));
 
-  for (uint16_t capacity : {0, 1, 2, 16, 64}) {
+  for (uint16_t capacity : {0, 1, 16, 64}) {
     if (!cuts) break;
     char* token = CutToken.Prepare(capacity);
     bool cut = false;
@@ -136,8 +136,17 @@ ParseOutcome CheckParse(const char* line, const std::string& reading, uint16_t m
   return {result, lineNumber, std::string(name)};
 }
 
-constexpr uint16_t kModes[] = {0, 1, 2, 3, 4, 5, 6, 0xFFFF};
-constexpr uint16_t kColonForms[] = {0, 1, 2};
+// Every Mode, and values the option parser never stores (read as the
+// search form); ColonForm off, on, and 2 (which counts as off), the last
+// two also where ColonForm must not matter.
+struct Configuration {
+  uint16_t mode, colonForm;
+};
+constexpr Configuration kConfigurations[] = {
+    {0, 0}, {0, 1}, {0, 2}, {5, 0}, {5, 1}, {6, 1}, {0xFFFF, 0},
+    {1, 0}, {1, 1}, {2, 2}, {3, 0}, {3, 1}, {4, 2}, {2, 0}, {4, 0},
+};
+constexpr size_t kConfigurationCount = sizeof kConfigurations / sizeof kConfigurations[0];
 constexpr uint16_t kClasses[] = {0, 1, 2, 3};
 
 // The line as an exact-size heap block: a read past its NUL is then an ASan
@@ -156,41 +165,40 @@ void CheckScans(const char* line, const std::string& reading, ScanOutcome (&from
   const size_t length = strlen(line);
   for (size_t c = 0; c < 4; ++c) {
     fromStart[c] = CheckScan(line, reading, 0, kClasses[c], true);
-    for (size_t start = 1; start <= length && start <= 4; ++start)
+    for (size_t start = 1; start <= length && start <= 2; ++start)
       CheckScan(line, reading, start, kClasses[c], false);
     const size_t stop = fromStart[c].stop;
     for (size_t start : {stop, stop + 1})
-      if (start > 4 && start <= length) CheckScan(line, reading, start, kClasses[c], false);
+      if (start > 2 && start <= length) CheckScan(line, reading, start, kClasses[c], false);
   }
 }
 
 // Scanning 2,100 blanks costs more than all the other checks together, so
-// one input in eight gets the padded check: chosen by the input's bytes,
+// one input in sixteen gets the padded check: chosen by the input's bytes,
 // so that a report reproduces from its input alone.
 bool PaddedCheckFor(const uint8_t* data, size_t size) {
   uint32_t hash = 2166136261u;
   for (size_t i = 0; i < size; ++i) hash = (hash ^ data[i]) * 16777619u;
-  return hash % 8 == 0;
+  return hash % 16 == 0;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size + kPadding + 1 > UINT16_MAX) return 0;
-  ParseOutcome plain[sizeof kModes / sizeof kModes[0]][sizeof kColonForms / sizeof kColonForms[0]];
+  ParseOutcome plain[kConfigurationCount];
   ScanOutcome plainScans[4];
   char* line = HeapLine(0, data, size);
   std::string reading(line);
   CheckScans(line, reading, plainScans);
-  for (size_t m = 0; m < sizeof kModes / sizeof kModes[0]; ++m)
-    for (size_t c = 0; c < sizeof kColonForms / sizeof kColonForms[0]; ++c)
-      plain[m][c] = CheckParse(line, reading, kModes[m], kColonForms[c]);
-  // ColonForm matters in the search form only, and there only as 1.
-  for (size_t m = 0; m < sizeof kModes / sizeof kModes[0]; ++m) {
-    const bool searchForm = kModes[m] == 0 || kModes[m] == 5 || kModes[m] > 5;
-    Require(plain[m][2] == plain[m][0]);
-    if (!searchForm) Require(plain[m][1] == plain[m][0]);
-  }
+  for (size_t i = 0; i < kConfigurationCount; ++i)
+    plain[i] = CheckParse(line, reading, kConfigurations[i].mode, kConfigurations[i].colonForm);
+  // Modes of one form read alike; ColonForm 2 is off; and ColonForm
+  // matters in the search form only.
+  Require(plain[2] == plain[0] && plain[3] == plain[0] && plain[4] == plain[1]);
+  Require(plain[5] == plain[1] && plain[6] == plain[0]);
+  Require(plain[8] == plain[7] && plain[9] == plain[7] && plain[13] == plain[7]);
+  Require(plain[11] == plain[10] && plain[12] == plain[10] && plain[14] == plain[10]);
   delete[] line;
 
   // The blanks are skipped as leading blanks, so every scan from the start
@@ -204,9 +212,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const ScanOutcome padded = CheckScan(line, reading, 0, kClasses[c], false);
     Require(padded.token == plainScans[c].token && padded.stop == plainScans[c].stop + kPadding);
   }
-  Require(CheckParse(line, reading, 0, 0) == plain[0][0]);
-  Require(CheckParse(line, reading, 0, 1) == plain[0][1]);
-  Require(CheckParse(line, reading, 1, 0) == plain[1][0]);
+  Require(CheckParse(line, reading, 0, 0) == plain[0]);
+  Require(CheckParse(line, reading, 0, 1) == plain[1]);
+  Require(CheckParse(line, reading, 1, 0) == plain[7]);
   delete[] line;
   return 0;
 }

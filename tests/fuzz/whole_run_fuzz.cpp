@@ -9,12 +9,14 @@
 // and every command text has the shape "PREFIX WORD FILES >> 'PATH'" with
 // the result path quoted at its end.
 #include <stdint.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
 
 #include <fcntl.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -26,10 +28,42 @@
 #include "platform/posix/test_hooks.h"
 #include "run/entry.h"
 
+// A run that ends through ExitProgram ends here by an exception, where the
+// real program's exit would close its files: the streams it had open are
+// closed after it, or every such input would cost a descriptor. The link
+// wraps the platform's calls (see CMakeLists.txt). What else such a run
+// leaves (the few bytes around a stream) is why this target runs without
+// leak detection; the marking target checks the pass's own paths for leaks.
+namespace {
+std::set<FILE*> OpenStreams;
+bool InRun = false;  // libFuzzer opens streams of its own, never to be closed here
+}
+
+extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
+
+extern "C" FILE* __real_fdopen(int fd, const char* mode);
+extern "C" int __real_fclose(FILE* stream);
+
+extern "C" FILE* __wrap_fdopen(int fd, const char* mode) {
+  FILE* stream = __real_fdopen(fd, mode);
+  if (stream && InRun) OpenStreams.insert(stream);
+  return stream;
+}
+
+extern "C" int __wrap_fclose(FILE* stream) {
+  OpenStreams.erase(stream);
+  return __real_fclose(stream);
+}
+
 namespace {
 
 void Require(bool condition) {
   if (!condition) __builtin_trap();
+}
+
+void CloseWhatTheExitWouldHave() {
+  for (FILE* stream : OpenStreams) __real_fclose(stream);
+  OpenStreams.clear();
 }
 
 struct ProgramEnd {
@@ -157,11 +191,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   char name[] = "korvo";
   char* argv[] = {name, options.data(), nullptr};
   int status;
+  InRun = true;
   try {
     status = KorvoMain(2, argv);
   } catch (const ProgramEnd& end) {
     status = end.status;
+    CloseWhatTheExitWouldHave();
   }
+  InRun = false;
+  Require(OpenStreams.empty());
   InstallInProcessEditor(nullptr);
   SetExitHook(nullptr);
   SetCommandHook(nullptr);

@@ -43,6 +43,13 @@ bool NamesSameFile(const char* slot, uint16_t slot_length, const char* name, siz
   return tail == slot || IsNameBoundary(tail[-1]);
 }
 
+// "./NAME" is NAME in the current directory. The run itself writes an
+// editor's name that begins with '-' that way, so that no tool takes it for
+// an option, and the tools report the name back as they were given it.
+const char* WithoutCurrentDirectory(const char* name) {
+  return name[0] == '.' && (name[1] == '/' || name[1] == '\\') ? name + 2 : name;
+}
+
 }  // namespace
 
 void UpperCaseAscii(char* text) {
@@ -128,6 +135,7 @@ char* SelectSlot(uint16_t index) {
 }
 
 int16_t FindOpenFile(const char* name, int16_t& count) {
+  name = WithoutCurrentDirectory(name);
   // A name of more than 63 bytes cannot be held whole, and a cut one could
   // match another file, so such a name matches no slot.
   char wanted[64];

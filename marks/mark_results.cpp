@@ -103,7 +103,7 @@ uint16_t MarkResults(const char* path) {
   pass.openCount = kFindCurrent;
   pass.currentSlot = FindOpenFile("", pass.openCount);
   pass.selectedSlot = pass.currentSlot;
-  pass.stream = OpenTextForReading(path);
+  pass.stream = OpenResultForReading(path);
   if (!pass.stream) {
     ShowMessage(kFailure, 0, "タグファイルがオープンできません[%s]", path);
     return kResultFileUnreadable;

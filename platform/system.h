@@ -6,15 +6,12 @@
 // The program's environment as NAME=value texts, ending with a null entry.
 const char* const* ProgramEnvironment();
 
-// Runs a command text through the command interpreter and waits for it; the
-// command's own status is not reported.
-void RunCommandText(const char* command);
-
 // Writes a text held in code page 932 to standard output, converted to what
 // the output expects.
 void WriteConsoleText(const char* text);
 
-// Ends the program with status.
+// Ends the program with status (a result file that this run created is
+// deleted first, see ReleaseResultFile).
 [[noreturn]] void ExitProgram(int status);
 
 // A text file read line by line, CR LF reaching the reader as LF.
@@ -30,13 +27,49 @@ int ReadTextLine(char* buffer, int capacity, TextStream* stream);
 bool TextAtEnd(TextStream* stream);
 void CloseText(TextStream* stream);
 
-// Where other users can write to the result file's directory: true when
-// path is absent, or names a regular file of this user (not a symbolic
-// link) that the run may append to.
-bool ResultFileIsSafe(const char* path);
-// As above, and creates the file (private to the user) when it is absent,
-// so that the command interpreter only ever appends to a file made here.
-bool PrepareResultFile(const char* path);
+// ---- The run's result file
+// Where other users and other runs can reach the result file's directory,
+// a run claims the path before it touches it, holds the file open from its
+// first use to its deletion, has the commands append through what it holds
+// and reads back that very file. Where one program runs at a time for one
+// user (DOS), the claim always succeeds and the path is used as it is.
+
+enum class ResultClaim : uint8_t {
+  kClaimed,  // this run alone uses the path until ReleaseResultFile
+  kInUse,    // another run holds it; nothing was changed
+};
+ResultClaim ClaimResultFile(const char* path);
+
+// The drop step: deletes the file at path when it is a regular file or a
+// symbolic link (the link, never its target); a directory or anything else
+// planted there is left alone.
+void DropResultFile(const char* path);
+
+// Takes hold of the result file for the rest of the run: opens it for
+// appending (creating it, private to the user, when create is set and it is
+// absent) and keeps it only when it is a regular file of this user with one
+// link. True when the file is held, or when it is absent and create is not
+// set; false when what lies at path cannot be used safely. A file already
+// held is kept as it is.
+bool HoldResultFile(const char* path, bool create);
+
+// Runs command through the command interpreter and waits for it; its own
+// status is not reported. command is the whole command text and ends in the
+// redirection to the result file; its first toolLength bytes are the tool's
+// part. Where the platform can, the interpreter gets only that part, with
+// its standard output appended to the held result file, so that nothing
+// resolves the path again; elsewhere the interpreter opens the path itself.
+void RunResultCommand(const char* command, uint16_t toolLength);
+
+// The result file for reading from its start: the very file this run holds
+// when path is the one it claimed (null when it holds none: no command made
+// it and none was left), else path opened as OpenTextForReading does.
+TextStream* OpenResultForReading(const char* path);
+
+// The run's last step: deletes the held file when path still names it and
+// gives up the claim. Should the program end before this, the file is
+// deleted only when this run created it.
+void ReleaseResultFile(const char* path);
 
 // Text that makes the shell take text as one word; false when it does not
 // fit capacity.

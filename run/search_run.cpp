@@ -60,7 +60,7 @@ bool BuildResultPath() {
 
 // Puts an earlier run's result file away, on disk and in the editor.
 void DropOldResults(Run& run) {
-  remove(ResultPath);
+  DropResultFile(ResultPath);
   char lookup[64];
   strcpy(lookup, ResultFileName);
   int16_t count = kFindByName;
@@ -77,6 +77,15 @@ const char* Quoted(char (&quoted)[256], const char* text, Source source) {
   return QuoteForCommand(quoted, sizeof quoted, text) ? quoted : nullptr;
 }
 
+// A name from the editor that begins with '-' would reach the tool as an
+// option; with the current directory in front it stays the same file's name.
+const char* QuotedFiles(char (&quoted)[256], Source source) {
+  if (source == Source::kTyped || FileSpecification[0] != '-') return Quoted(quoted, FileSpecification, source);
+  char name[2 + sizeof FileSpecification] = {'.', DirectorySeparator, '\0'};
+  strcat(name, FileSpecification);
+  return Quoted(quoted, name, source);
+}
+
 // Formats and runs one command. A text that does not fit is never cut into
 // another command: it is refused with a message.
 void RunCommand(Run& run) {
@@ -87,7 +96,7 @@ void RunCommand(Run& run) {
   }
   char word[256], files[256], path[256];
   const char* word_text = Quoted(word, SearchWord, run.parts.wordSource);
-  const char* files_text = Quoted(files, FileSpecification, run.parts.filesSource);
+  const char* files_text = QuotedFiles(files, run.parts.filesSource);
   const char* path_text = Quoted(path, ResultPath, Source::kEditor);
   int length = -1;
   if (word_text && files_text && path_text)
@@ -99,11 +108,14 @@ void RunCommand(Run& run) {
                 unsigned{sizeof CommandLine - 1});
     return;
   }
-  if (!PrepareResultFile(ResultPath)) {
+  // Where the platform holds the result file itself, only the tool's part
+  // runs, and its output goes to the held file.
+  auto tool_length = static_cast<uint16_t>(length - strlen(" >> ") - strlen(path_text));
+  if (!HoldResultFile(ResultPath, true)) {
     run.unsafe = true;
     return;
   }
-  RunCommandText(CommandLine);
+  RunResultCommand(CommandLine, tool_length);
 }
 
 // One pass on the file in the slot at the cursor. Returns false when the
@@ -148,27 +160,11 @@ void EmptyBuffers() {
   SearchCommand[0] = ResultPath[0] = SearchWord[0] = FileSpecification[0] = CommandLine[0] = '\0';
 }
 
-}  // namespace
-
-uint16_t SearchRun() {
-  EmptyBuffers();
-  Run run{};
-  FileInfo info;
-  YMSVC_FInfo(&info, kCurrentFileLetter);
-  run.fileCount = run.openFiles = info.openCount;
-
-  YMSVC_Msg("Changed file saving...", kNotice);
-  YMSVC_Macro("$M06F");
-  YMSVC_Screen(1);
-
-  bool whole = true;
-  if (EnvLookup(SearchCommand, sizeof SearchCommand, "KORVO", 5, &whole) == 0)
-    strcpy(SearchCommand, ToolTable[0]);
-  run.parts.prefixUsable = whole;
-
-  if (!BuildResultPath()) return RefuseResultFile("TMP makes the result path too long");
+// Everything from the drop step to the walk through the results, while the
+// run holds its claim on the result path.
+uint16_t RunOnResultFile(Run& run) {
   if (DropOld == 1) DropOldResults(run);
-  if (!ResultFileIsSafe(ResultPath)) return RefuseResultFile("Result file cannot be used safely");
+  if (!HoldResultFile(ResultPath, false)) return RefuseResultFile("Result file cannot be used safely");
 
   if (IsCompilerMode()) {
     SearchCommand[0] = '\0';
@@ -194,6 +190,33 @@ uint16_t SearchRun() {
     if (return_slot != -1) YMSVC_Macro(SelectSlot(static_cast<uint16_t>(return_slot)));
   }
   if (KeepCurrent != 1 && TagJump == 1) TagJumpMode();
-  remove(ResultPath);
+  return result;
+}
+
+}  // namespace
+
+uint16_t SearchRun() {
+  EmptyBuffers();
+  Run run{};
+  FileInfo info;
+  YMSVC_FInfo(&info, kCurrentFileLetter);
+  run.fileCount = run.openFiles = info.openCount;
+
+  YMSVC_Msg("Changed file saving...", kNotice);
+  YMSVC_Macro("$M06F");
+  YMSVC_Screen(1);
+
+  bool whole = true;
+  if (EnvLookup(SearchCommand, sizeof SearchCommand, "KORVO", 5, &whole) == 0)
+    strcpy(SearchCommand, ToolTable[0]);
+  run.parts.prefixUsable = whole;
+
+  if (!BuildResultPath()) return RefuseResultFile("TMP makes the result path too long");
+  // A second run on the same path would delete this one's results or mix
+  // its own into them: it is refused before it touches anything.
+  if (ClaimResultFile(ResultPath) == ResultClaim::kInUse)
+    return RefuseResultFile("Result file in use by another run");
+  uint16_t result = RunOnResultFile(run);
+  ReleaseResultFile(ResultPath);
   return result;
 }

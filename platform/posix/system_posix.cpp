@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/posix/result_file_posix.h"
 #include "platform/posix/test_hooks.h"
 #include "platform/system.h"
 
@@ -20,26 +21,19 @@ const char DirectorySeparator = '/';
 namespace {
 const char* const* environment_override = nullptr;
 ExitHook exit_hook = nullptr;
-CommandHook command_hook = nullptr;
 }  // namespace
 
 void SetProgramEnvironment(const char* const* entries) { environment_override = entries; }
 void SetExitHook(ExitHook hook) { exit_hook = hook; }
-void SetCommandHook(CommandHook hook) { command_hook = hook; }
 
 const char* const* ProgramEnvironment() {
   return environment_override ? environment_override : environ;
 }
 
-void RunCommandText(const char* command) {
-  if (command_hook) return command_hook(command);
-  std::fflush(nullptr);
-  // The shell's status is not the program's business: a failed or missing
-  // tool shows up as a result file without hits.
-  [[maybe_unused]] int status = std::system(command);
-}
-
 [[noreturn]] void ExitProgram(int status) {
+  // A cancelled prompt, a faulty answer or a broken link: the run's last
+  // step never comes, so what it made must not stay behind in TMP.
+  DeleteCreatedResultFile();
   if (exit_hook) exit_hook(status);
   std::exit(status);
 }
@@ -74,6 +68,15 @@ struct TextStream {
   FILE* file;
 };
 
+static TextStream* StreamOn(int fd) {
+  FILE* file = fdopen(fd, "r");
+  if (!file) {
+    close(fd);
+    return nullptr;
+  }
+  return new TextStream{file};
+}
+
 TextStream* OpenTextForReading(const char* path) {
   int fd = open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return nullptr;
@@ -82,12 +85,22 @@ TextStream* OpenTextForReading(const char* path) {
     close(fd);
     return nullptr;
   }
-  FILE* file = fdopen(fd, "r");
-  if (!file) {
+  return StreamOn(fd);
+}
+
+// The held descriptor is never read through itself: the stream owns a
+// copy, whose offset it may move as it likes once the commands are done.
+TextStream* OpenResultForReading(const char* path) {
+  int held = -1;
+  if (!ClaimedResultFile(path, held)) return OpenTextForReading(path);
+  if (held < 0) return nullptr;
+  int fd = fcntl(held, F_DUPFD_CLOEXEC, 0);
+  if (fd < 0) return nullptr;
+  if (lseek(fd, 0, SEEK_SET) != 0) {
     close(fd);
     return nullptr;
   }
-  return new TextStream{file};
+  return StreamOn(fd);
 }
 
 // fgets, with the CR LF of a text file read as one LF.
@@ -115,26 +128,6 @@ bool TextAtEnd(TextStream* stream) { return std::feof(stream->file) != 0; }
 void CloseText(TextStream* stream) {
   std::fclose(stream->file);
   delete stream;
-}
-
-static bool IsOwnRegularFile(const struct stat& info) {
-  return S_ISREG(info.st_mode) && info.st_uid == geteuid();
-}
-
-bool ResultFileIsSafe(const char* path) {
-  struct stat info;
-  if (lstat(path, &info) != 0) return errno == ENOENT;
-  return IsOwnRegularFile(info);
-}
-
-bool PrepareResultFile(const char* path) {
-  // O_NONBLOCK: a FIFO planted under the name must not stall the run.
-  int fd = open(path, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
-  if (fd < 0) return false;
-  struct stat info;
-  bool safe = fstat(fd, &info) == 0 && IsOwnRegularFile(info);
-  close(fd);
-  return safe;
 }
 
 bool QuoteForCommand(char* destination, uint16_t capacity, const char* text) {

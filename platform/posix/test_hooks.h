@@ -11,6 +11,7 @@ void SetProgramEnvironment(const char* const* entries);
 using ExitHook = void (*)(int status);
 void SetExitHook(ExitHook hook);
 
-// Called by RunCommandText instead of the shell; null restores the shell.
+// Called by RunResultCommand with the whole command text instead of the
+// shell; null restores the shell.
 using CommandHook = void (*)(const char* command);
 void SetCommandHook(CommandHook hook);

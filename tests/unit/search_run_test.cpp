@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -9,6 +10,7 @@
 
 #include "editor_log.h"
 #include "platform/posix/test_hooks.h"
+#include "platform/system.h"
 #include "program_exit.h"
 #include "run/options.h"
 #include "run/search_run.h"
@@ -149,6 +151,35 @@ TEST_F(SearchRunTest, names_from_the_editor_reach_the_shell_as_one_word) {
                              "izgrep -t  w 'it'\\''s.c' >> '" + result_path + "'"}));
 }
 
+TEST_F(SearchRunTest, names_from_the_editor_that_look_like_options_reach_the_tool_as_names) {
+  struct Case {
+    const char* options;
+    std::vector<std::string> typed;
+    std::string expected;  // the command, RESULT for the quoted result path
+  };
+  const Case cases[] = {
+      {"o", {"w"}, "izgrep -t  w './-e.c' >> RESULT"},
+      {"1", {}, "cl -Zs   './-e.c' >> RESULT"},
+      {"3o", {}, "tcc -c   './-e.c' >> RESULT"},
+      {"", {"w", ""}, "izgrep -t  w './-e.c' >> RESULT"},
+      // What the user typed is the user's own command line.
+      {"", {"w", "-i *.c"}, "izgrep -t  w -i *.c >> RESULT"},
+  };
+  for (const Case& c : cases) {
+    standin::Harness editor;
+    editor.model.OpenMemoryFile("-e.c", {"x"});
+    for (const std::string& text : c.typed) editor.face.QueueText(text);
+    commands.clear();
+    MarkLines = DropOld = 1;
+    KeepCurrent = EachFile = Mode = 0;
+    ParseOptions(c.options);
+    SearchRun();
+    std::string expected = c.expected;
+    expected.replace(expected.find("RESULT"), 6, "'" + result_path + "'");
+    EXPECT_EQ(commands, (Forms{expected})) << c.options;
+  }
+}
+
 TEST_F(SearchRunTest, a_word_offered_by_the_editor_is_quoted_and_a_typed_one_is_not) {
   editor_.model.OpenMemoryFile("A.C", {"x"});
   editor_.face.QueueText("");
@@ -260,6 +291,73 @@ TEST_F(SearchRunTest, a_result_file_of_another_user_is_never_appended_to) {
   editor_.model.OpenMemoryFile("A.C", {"x"});
   ExpectRefusedBeforeAnyPrompt();
   EXPECT_EQ(FirstLine(result_path), "theirs");
+}
+
+TEST_F(SearchRunTest, a_result_file_with_a_second_link_is_refused_and_left_as_it_was) {
+  fs::path other = dir_ / "elsewhere";
+  std::ofstream(other) << "keep\n";
+  fs::create_hard_link(other, result_path);
+  DropOld = 0;
+  editor_.model.OpenMemoryFile("A.C", {"x"});
+  ExpectRefusedBeforeAnyPrompt();
+  EXPECT_EQ(FirstLine(other), "keep");
+  EXPECT_EQ(fs::hard_link_count(other), 2u);
+}
+
+TEST_F(SearchRunTest, a_directory_at_the_result_path_is_never_deleted) {
+  fs::create_directory(result_path);
+  editor_.model.OpenMemoryFile("A.C", {"x"});
+  ExpectRefusedBeforeAnyPrompt();
+  EXPECT_TRUE(fs::is_directory(result_path));
+  EXPECT_EQ(Only("Msg 0").back(), ("Msg 0 Result file cannot be used safely [" + result_path + "]").substr(0, 85));
+}
+
+// Another run, in a child process, holds the result path until told to let go.
+class OtherRun {
+ public:
+  explicit OtherRun(const std::string& path) {
+    int ready[2], done[2];
+    if (pipe(ready) != 0 || pipe(done) != 0) return;
+    child_ = fork();
+    if (child_ == 0) {
+      close(ready[0]);
+      close(done[1]);
+      char byte = ClaimResultFile(path.c_str()) == ResultClaim::kClaimed ? 'y' : 'n';
+      if (byte == 'y') HoldResultFile(path.c_str(), true);
+      if (write(ready[1], &byte, 1) != 1 || read(done[0], &byte, 1) < 0) _exit(1);
+      _exit(0);
+    }
+    close(ready[1]);
+    close(done[0]);
+    release_ = done[1];
+    char byte = 'n';
+    claimed_ = read(ready[0], &byte, 1) == 1 && byte == 'y';
+    close(ready[0]);
+  }
+  ~OtherRun() {
+    if (release_ >= 0) close(release_);
+    if (child_ > 0) waitpid(child_, nullptr, 0);
+  }
+  bool claimed() const { return claimed_; }
+
+ private:
+  pid_t child_ = -1;
+  int release_ = -1;
+  bool claimed_ = false;
+};
+
+TEST_F(SearchRunTest, a_second_run_on_a_result_path_in_use_is_refused_before_it_touches_anything) {
+  OtherRun first(result_path);
+  ASSERT_TRUE(first.claimed());
+  std::ofstream(result_path, std::ios::app) << "MAIN.C 1: the first run's hit\n";
+  editor_.model.OpenMemoryFile("x/_KORVO_.TMP", {});
+  editor_.model.OpenMemoryFile("MAIN.C", {"x"});
+  EXPECT_EQ(SearchRun(), 18);
+  EXPECT_TRUE(commands.empty());
+  EXPECT_TRUE(Only("SGetS").empty());
+  EXPECT_TRUE(Only("Macro $M04F").empty()) << "the drop step belongs to the run that holds the path";
+  EXPECT_EQ(Only("Msg 0"), (Forms{("Msg 0 Result file in use by another run [" + result_path + "]").substr(0, 85)}));
+  EXPECT_EQ(FirstLine(result_path), "MAIN.C 1: the first run's hit");
 }
 
 TEST_F(SearchRunTest, no_command_leaves_no_result_file_and_the_pass_reports_18) {

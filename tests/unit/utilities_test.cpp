@@ -261,7 +261,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, FindOpenFileByName, testing::Values(
     FindCase{"LIB\\UTIL.C", {"C:\\SRC\\UTIL.C", "C:\\SRC\\LIB\\UTIL.C"}, 1},
     FindCase{"LIB\\UTIL.C", {"C:\\SRC\\LIB\\UTIL.C", "C:\\SRC\\UTIL.C"}, 0},
     FindCase{"UTIL.C", {"A/UTIL.C", "B/UTIL.C"}, 0},
-    FindCase{"_KORVO_.TMP", {"/tmp/x/_KORVO_.TMP", "/tmp/_KORVO_.TMP", "_korvo_.tmp"}, 2}));
+    FindCase{"_KORVO_.TMP", {"/tmp/x/_KORVO_.TMP", "/tmp/_KORVO_.TMP", "_korvo_.tmp"}, 2},
+    // A name in the current directory, as the run writes a name that would
+    // look like an option, is the name itself.
+    FindCase{"./-E.C", {"src/-e.c", "-e.c"}, 1},
+    FindCase{".\\-E.C", {"-e.c"}, 0},
+    FindCase{"../-E.C", {"-e.c"}, -1}));
 
 TEST_F(Utilities, find_open_file_stops_at_a_whole_name_and_reads_every_slot_otherwise) {
   ServeSlots({"LIB/UTIL.C", "UTIL.C", "X.C", "Y.C"});

@@ -1,0 +1,200 @@
+// The run's result file on a system where other users and other runs can
+// reach its directory. The run claims the path with a lock on the
+// directory, holds the file by a descriptor it opened and checked itself,
+// lets the commands write through that descriptor and reads it back
+// through it, so that nobody who swaps the path in the meantime changes
+// what the run writes or reads.
+#include "platform/posix/result_file_posix.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "platform/posix/test_hooks.h"
+#include "platform/system.h"
+
+extern char** environ;
+
+namespace {
+
+struct ResultFileState {
+  std::string path;        // the claimed path; empty: no claim
+  int directoryLock = -1;  // the locked directory, while the claim lasts
+  int held = -1;           // the result file, from its first use on
+  bool created = false;    // this run made the file
+  dev_t device = 0;
+  ino_t inode = 0;
+};
+
+ResultFileState state;
+CommandHook command_hook = nullptr;
+
+void CloseIfOpen(int& fd) {
+  if (fd >= 0) close(fd);
+  fd = -1;
+}
+
+std::string DirectoryOf(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Where other users can write to the directory, a file of the run's own is
+// a regular file of this user that no other name reaches.
+bool IsOwnPrivateFile(const struct stat& info) {
+  return S_ISREG(info.st_mode) && info.st_uid == geteuid() && info.st_nlink == 1;
+}
+
+bool PathNamesHeldFile() {
+  struct stat info;
+  return state.held >= 0 && lstat(state.path.c_str(), &info) == 0 && info.st_dev == state.device &&
+         info.st_ino == state.inode;
+}
+
+// O_NONBLOCK: a FIFO planted under the name must not stall the run; it is
+// refused by the check that follows anyway.
+int OpenForAppending(const char* path, bool create, bool& created) {
+  constexpr int kFlags = O_RDWR | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+  created = false;
+  if (create) {
+    int fd = open(path, kFlags | O_CREAT | O_EXCL, 0600);
+    if (fd >= 0 || errno != EEXIST) {
+      created = fd >= 0;
+      return fd;
+    }
+  }
+  return open(path, kFlags);
+}
+
+// Keeps the lock from reaching the commands' background processes: the
+// claim ends with this run, not with the last child holding a copy.
+int LockDirectory(const std::string& path, bool& in_use) {
+  in_use = false;
+  int fd = open(DirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  if (flock(fd, LOCK_EX | LOCK_NB) == 0) return fd;
+  in_use = errno == EWOULDBLOCK;
+  close(fd);
+  return -1;
+}
+
+// Lets go of the descriptors and the claim, deleting nothing.
+void Forget() {
+  CloseIfOpen(state.held);
+  CloseIfOpen(state.directoryLock);
+  state = ResultFileState{};
+}
+
+int WaitFor(pid_t child) {
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0)
+    if (errno != EINTR) return -1;
+  return status;
+}
+
+}  // namespace
+
+void SetCommandHook(CommandHook hook) { command_hook = hook; }
+
+ResultClaim ClaimResultFile(const char* path) {
+  Forget();
+  bool in_use = false;
+  int lock = LockDirectory(path, in_use);
+  if (in_use) return ResultClaim::kInUse;
+  // A directory that cannot be opened for the lock cannot be shared in a
+  // way that matters either: the result file is refused there later, when
+  // it cannot be held.
+  state.path = path;
+  state.directoryLock = lock;
+  return ResultClaim::kClaimed;
+}
+
+void DropResultFile(const char* path) {
+  struct stat info;
+  if (lstat(path, &info) != 0) return;
+  if (S_ISREG(info.st_mode) || S_ISLNK(info.st_mode)) unlink(path);
+}
+
+bool HoldResultFile(const char* path, bool create) {
+  if (state.held >= 0 && state.path == path) return true;
+  bool created = false;
+  int fd = OpenForAppending(path, create, created);
+  if (fd < 0) return !create && errno == ENOENT;
+  struct stat info;
+  if (fstat(fd, &info) != 0 || !IsOwnPrivateFile(info)) {
+    close(fd);
+    return false;
+  }
+  fcntl(fd, F_SETFL, O_APPEND);  // blocking again: it is a regular file
+  if (state.path != path) {
+    Forget();
+    state.path = path;
+  }
+  CloseIfOpen(state.held);
+  state.held = fd;
+  state.created = created;
+  state.device = info.st_dev;
+  state.inode = info.st_ino;
+  return true;
+}
+
+void RunResultCommand(const char* command, uint16_t toolLength) {
+  if (command_hook) return command_hook(command);
+  if (state.held < 0) return;
+  std::string tool(command, toolLength);
+  std::fflush(nullptr);
+
+  // As the standard command call does: the interpreter gets the default
+  // handling of the keyboard signals, which the waiting program ignores.
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, state.held, STDOUT_FILENO);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGINT);
+  sigaddset(&defaults, SIGQUIT);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+
+  struct sigaction ignore {}, old_interrupt {}, old_quit {};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGINT, &ignore, &old_interrupt);
+  sigaction(SIGQUIT, &ignore, &old_quit);
+  char shell_name[] = "sh", option[] = "-c";
+  char* arguments[] = {shell_name, option, tool.data(), nullptr};
+  pid_t child = 0;
+  // The shell's status is not the program's business: a failed or missing
+  // tool shows up as a result file without hits.
+  if (posix_spawn(&child, "/bin/sh", &actions, &attributes, arguments, environ) == 0) WaitFor(child);
+  sigaction(SIGINT, &old_interrupt, nullptr);
+  sigaction(SIGQUIT, &old_quit, nullptr);
+  posix_spawnattr_destroy(&attributes);
+  posix_spawn_file_actions_destroy(&actions);
+}
+
+bool ClaimedResultFile(const char* path, int& held) {
+  held = state.held;
+  return !state.path.empty() && state.path == path;
+}
+
+void ReleaseResultFile(const char* path) {
+  if (state.path == path && PathNamesHeldFile()) unlink(path);
+  Forget();
+}
+
+void DeleteCreatedResultFile() {
+  if (state.created && PathNamesHeldFile()) unlink(state.path.c_str());
+  Forget();
+}

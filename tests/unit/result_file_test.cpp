@@ -1,0 +1,203 @@
+// The run's result file against someone who can write to its directory:
+// the path is swapped after every check, and what the run writes and reads
+// must still be its own file.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "platform/system.h"
+#include "program_exit.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class ResultFileTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("korvo-result-" + std::to_string(::getpid()) + "-" +
+                                        testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(dir_);
+    path_ = (dir_ / "_KORVO_.TMP").string();
+    victim_ = (dir_ / "victim").string();
+    std::ofstream(victim_) << "keep\n";
+  }
+  void TearDown() override {
+    ReleaseResultFile(path_.c_str());
+    fs::remove_all(dir_);
+  }
+
+  // The command text as the run builds it; only the part before ">>" is
+  // the tool's.
+  void Run(const std::string& tool) {
+    std::string command = tool + " >> '" + path_ + "'";
+    RunResultCommand(command.c_str(), static_cast<uint16_t>(tool.size()));
+  }
+
+  std::string ReadBack() {
+    TextStream* stream = OpenResultForReading(path_.c_str());
+    if (!stream) return "(none)";
+    std::string text;
+    char line[256];
+    while (ReadTextLine(line, sizeof line, stream) > 0) text += line;
+    CloseText(stream);
+    return text;
+  }
+
+  static std::string Contents(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+
+  // Another user's move: put something else at the path in one step.
+  void SwapIn(const fs::path& replacement) { fs::rename(replacement, path_); }
+  void SwapInLinkTo(const std::string& target) {
+    fs::path link = dir_ / "planted";
+    fs::create_symlink(target, link);
+    SwapIn(link);
+  }
+
+  fs::path dir_;
+  std::string path_;
+  std::string victim_;
+};
+
+TEST_F(ResultFileTest, a_link_swapped_in_after_the_check_gets_nothing_of_the_command) {
+  ASSERT_EQ(ClaimResultFile(path_.c_str()), ResultClaim::kClaimed);
+  ASSERT_TRUE(HoldResultFile(path_.c_str(), true));
+  SwapInLinkTo(victim_);
+  Run("printf 'src/a.c 1: hit\\n'");
+  EXPECT_EQ(Contents(victim_), "keep\n");
+  EXPECT_EQ(ReadBack(), "src/a.c 1: hit\n");
+  ReleaseResultFile(path_.c_str());
+  EXPECT_TRUE(fs::is_symlink(path_)) << "what was put there is not the run's to delete";
+  EXPECT_EQ(Contents(victim_), "keep\n");
+}
+
+TEST_F(ResultFileTest, the_marking_pass_reads_the_file_the_commands_wrote_not_one_put_in_its_place) {
+  ASSERT_EQ(ClaimResultFile(path_.c_str()), ResultClaim::kClaimed);
+  ASSERT_TRUE(HoldResultFile(path_.c_str(), true));
+  Run("printf 'src/a.c 1: own\\n'");
+  fs::path theirs = dir_ / "theirs";
+  std::ofstream(theirs) << "/etc/ATTACKER-CHOSEN.c 1: theirs\n";
+  SwapIn(theirs);
+  Run("printf 'src/a.c 2: own too\\n'");
+  EXPECT_EQ(ReadBack(), "src/a.c 1: own\nsrc/a.c 2: own too\n");
+  EXPECT_EQ(Contents(path_), "/etc/ATTACKER-CHOSEN.c 1: theirs\n");
+}
+
+TEST_F(ResultFileTest, every_command_appends_to_the_one_file_the_run_holds) {
+  ASSERT_EQ(ClaimResultFile(path_.c_str()), ResultClaim::kClaimed);
+  ASSERT_TRUE(HoldResultFile(path_.c_str(), true));
+  Run("echo one");
+  ASSERT_TRUE(HoldResultFile(path_.c_str(), true));
+  Run("echo two; echo three");
+  EXPECT_EQ(ReadBack(), "one\ntwo\nthree\n");
+  struct stat info;
+  ASSERT_EQ(lstat(path_.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+  ReleaseResultFile(path_.c_str());
+  EXPECT_FALSE(fs::exists(path_));
+}
+
+TEST_F(ResultFileTest, a_claimed_path_without_a_file_reads_as_absent_whatever_is_put_there) {
+  ASSERT_EQ(ClaimResultFile(path_.c_str()), ResultClaim::kClaimed);
+  ASSERT_TRUE(HoldResultFile(path_.c_str(), false));  // absent: nothing to hold
+  std::ofstream(path_) << "planted 1: x\n";
+  EXPECT_EQ(ReadBack(), "(none)");
+}
+
+// What may lie at the path when the run comes to it, and what becomes of it.
+struct PlantCase {
+  const char* what;
+  bool dropped;  // the drop step deletes it
+};
+
+class PlantedAtThePath : public ResultFileTest, public testing::WithParamInterface<PlantCase> {
+ protected:
+  void Plant() {
+    std::string what = GetParam().what;
+    if (what == "a regular file") std::ofstream(path_) << "old 1: x\n";
+    if (what == "a second link to a file") fs::create_hard_link(victim_, path_);
+    if (what == "a symbolic link") fs::create_symlink(victim_, path_);
+    if (what == "a dangling symbolic link") fs::create_symlink(dir_ / "nowhere", path_);
+    if (what == "a directory") fs::create_directory(path_);
+    if (what == "a FIFO") {
+      ASSERT_EQ(mkfifo(path_.c_str(), 0600), 0);
+    }
+  }
+};
+
+TEST_P(PlantedAtThePath, is_used_only_when_it_is_a_private_regular_file) {
+  Plant();
+  ASSERT_EQ(ClaimResultFile(path_.c_str()), ResultClaim::kClaimed);
+  bool usable = std::string(GetParam().what) == "a regular file";
+  EXPECT_EQ(HoldResultFile(path_.c_str(), false), usable);
+  EXPECT_EQ(HoldResultFile(path_.c_str(), true), usable);
+  if (!usable) {
+    EXPECT_EQ(ReadBack(), "(none)");
+  }
+  EXPECT_EQ(Contents(victim_), "keep\n");
+}
+
+TEST_P(PlantedAtThePath, is_deleted_by_the_drop_step_only_when_a_file_or_a_link) {
+  Plant();
+  DropResultFile(path_.c_str());
+  EXPECT_EQ(!fs::exists(fs::symlink_status(path_)), GetParam().dropped);
+  EXPECT_EQ(Contents(victim_), "keep\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PlantedAtThePath, testing::Values(
+    PlantCase{"a regular file", true},
+    PlantCase{"a second link to a file", true},
+    PlantCase{"a symbolic link", true},
+    PlantCase{"a dangling symbolic link", true},
+    PlantCase{"a directory", false},
+    PlantCase{"a FIFO", false}));
+
+// The claim is another process's business: a child process stands in for
+// the second run.
+int ClaimInAnotherProcess(const std::string& path) {
+  pid_t child = fork();
+  if (child == 0) _exit(ClaimResultFile(path.c_str()) == ResultClaim::kInUse ? 7 : 0);
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST_F(ResultFileTest, a_second_run_on_the_path_is_turned_away_until_the_first_lets_go) {
+  EXPECT_EQ(ClaimInAnotherProcess(path_), 0);
+  ASSERT_EQ(ClaimResultFile(path_.c_str()), ResultClaim::kClaimed);
+  ASSERT_TRUE(HoldResultFile(path_.c_str(), true));
+  EXPECT_EQ(ClaimInAnotherProcess(path_), 7);
+  EXPECT_TRUE(fs::exists(path_)) << "the second run touched nothing";
+  ReleaseResultFile(path_.c_str());
+  EXPECT_EQ(ClaimInAnotherProcess(path_), 0);
+}
+
+TEST_F(ResultFileTest, an_early_end_deletes_the_file_this_run_created_and_keeps_a_left_over_one) {
+  ExitCatcher exit_catcher;
+  ASSERT_EQ(ClaimResultFile(path_.c_str()), ResultClaim::kClaimed);
+  ASSERT_TRUE(HoldResultFile(path_.c_str(), true));
+  EXPECT_EQ(ExitStatusOf([] { ExitProgram(1); }), 1);
+  EXPECT_FALSE(fs::exists(path_));
+  EXPECT_EQ(ClaimInAnotherProcess(path_), 0) << "the claim ends with the program";
+
+  std::ofstream(path_) << "left by an earlier run 1: x\n";
+  ASSERT_EQ(ClaimResultFile(path_.c_str()), ResultClaim::kClaimed);
+  ASSERT_TRUE(HoldResultFile(path_.c_str(), false));
+  EXPECT_EQ(ExitStatusOf([] { ExitProgram(1); }), 1);
+  EXPECT_EQ(Contents(path_), "left by an earlier run 1: x\n");
+}
+
+}  // namespace

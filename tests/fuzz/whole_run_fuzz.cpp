@@ -72,7 +72,10 @@ struct ProgramEnd {
 
 // Each input runs in a folder of its own process: the result file lands
 // there whether TMP names it or the run falls back to the current folder.
+// The run alone works in that folder; libFuzzer keeps its own, where it
+// reads the corpus by relative names.
 std::string Folder;
+int FolderFd = -1, OwnFolderFd = -1;
 std::string ResultPath;  // where the commands' output goes in this run
 FuzzInput* Input;
 
@@ -80,7 +83,9 @@ void Setup() {
   char pattern[] = "/tmp/korvo-whole-run-XXXXXX";
   Require(mkdtemp(pattern) != nullptr);
   Folder = pattern;
-  Require(chdir(Folder.c_str()) == 0);
+  FolderFd = open(pattern, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  OwnFolderFd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  Require(FolderFd >= 0 && OwnFolderFd >= 0);
 }
 
 // The tool's output: lines shaped like each tool's hits (names the editor
@@ -191,6 +196,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   char name[] = "korvo";
   char* argv[] = {name, options.data(), nullptr};
   int status;
+  Require(fchdir(FolderFd) == 0);
   InRun = true;
   try {
     status = KorvoMain(2, argv);
@@ -199,6 +205,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CloseWhatTheExitWouldHave();
   }
   InRun = false;
+  Require(fchdir(OwnFolderFd) == 0);
   Require(OpenStreams.empty());
   InstallInProcessEditor(nullptr);
   SetExitHook(nullptr);

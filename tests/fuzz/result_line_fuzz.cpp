@@ -81,7 +81,9 @@ ScanOutcome CheckScan(const char* text, const std::string& reading, size_t start
   Require(expected.stop == static_cast<size_t>(stop - text));
   Require(expected.token == std::string(whole, tokenLength));
 
-  for (uint16_t capacity : {0, 1, 16, 64}) {
+  // (16, the number buffer's size, is the parser's own: CheckParse holds
+  // its cut numbers against the reference.)
+  for (uint16_t capacity : {0, 1, 64}) {
     if (!cuts) break;
     char* token = CutToken.Prepare(capacity);
     bool cut = false;
@@ -159,17 +161,16 @@ char* HeapLine(size_t padding, const uint8_t* data, size_t size) {
   return line;
 }
 
-// Scans start at each of the first few bytes and at every stop (and one
-// past it) that a first scan finds, standing for the parser's later scans.
+// Scans start at the first byte, the second, and one past the stop that a
+// first scan finds, as the parser's later scans do (those from the stop
+// itself the parser makes, and CheckParse holds them to the reference).
 void CheckScans(const char* line, const std::string& reading, ScanOutcome (&fromStart)[4]) {
   const size_t length = strlen(line);
   for (size_t c = 0; c < 4; ++c) {
     fromStart[c] = CheckScan(line, reading, 0, kClasses[c], true);
-    for (size_t start = 1; start <= length && start <= 2; ++start)
-      CheckScan(line, reading, start, kClasses[c], false);
-    const size_t stop = fromStart[c].stop;
-    for (size_t start : {stop, stop + 1})
-      if (start > 2 && start <= length) CheckScan(line, reading, start, kClasses[c], false);
+    if (length >= 1) CheckScan(line, reading, 1, kClasses[c], false);
+    const size_t pastStop = fromStart[c].stop + 1;
+    if (pastStop > 1 && pastStop <= length) CheckScan(line, reading, pastStop, kClasses[c], false);
   }
 }
 

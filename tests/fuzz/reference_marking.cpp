@@ -53,9 +53,12 @@ struct Pass {
     files.Select(static_cast<size_t>(slot));
     selectedSlot = slot;
   }
+  // By name: "./NAME" (or ".\\NAME") is NAME in the current directory,
+  // which is how the run hands the tools a name that begins with '-'.
   int Find(const std::string& name) {
     openCount = static_cast<int>(files.names.size());
-    return FindSlot(files, name);
+    const bool here = name.size() >= 2 && name[0] == '.' && (name[1] == '/' || name[1] == '\\');
+    return FindSlot(files, here ? name.substr(2) : name);
   }
 
   // A hit: false when the pass ends here, with outcome.result set.

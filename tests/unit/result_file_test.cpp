@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -198,6 +199,26 @@ TEST_F(ResultFileTest, an_early_end_deletes_the_file_this_run_created_and_keeps_
   ASSERT_TRUE(HoldResultFile(path_.c_str(), false));
   EXPECT_EQ(ExitStatusOf([] { ExitProgram(1); }), 1);
   EXPECT_EQ(Contents(path_), "left by an earlier run 1: x\n");
+}
+
+TEST_F(ResultFileTest, a_run_ended_by_a_signal_deletes_the_file_it_created_and_keeps_a_left_over_one) {
+  for (int signal_number : {SIGTERM, SIGHUP, SIGINT}) {
+    for (bool left_over : {false, true}) {
+      if (left_over) std::ofstream(path_) << "left by an earlier run 1: x\n";
+      pid_t child = fork();
+      if (child == 0) {
+        ClaimResultFile(path_.c_str());
+        HoldResultFile(path_.c_str(), true);
+        raise(signal_number);
+        _exit(0);
+      }
+      int status = 0;
+      waitpid(child, &status, 0);
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal_number) << "the signal still ends the run";
+      EXPECT_EQ(fs::exists(path_), left_over) << signal_number;
+      fs::remove(path_);
+    }
+  }
 }
 
 }  // namespace

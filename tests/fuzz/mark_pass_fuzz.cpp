@@ -117,6 +117,12 @@ void Setup() {
   char pattern[] = "/tmp/korvo-mark-pass-XXXXXX";
   Require(mkdtemp(pattern) != nullptr);
   ResultPath = std::string(pattern) + "/_KORVO_.TMP";
+  // libFuzzer ends a run with exit: the folder goes with it.
+  static std::string folder = pattern;
+  atexit([] {
+    unlink(ResultPath.c_str());
+    rmdir(folder.c_str());
+  });
 }
 
 EditorFiles OpenFiles(FuzzInput& input) {

@@ -86,6 +86,11 @@ void Setup() {
   FolderFd = open(pattern, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   OwnFolderFd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   Require(FolderFd >= 0 && OwnFolderFd >= 0);
+  // libFuzzer ends a run with exit: the folder goes with it.
+  atexit([] {
+    unlink((Folder + "/_KORVO_.TMP").c_str());
+    rmdir(Folder.c_str());
+  });
 }
 
 // The tool's output: lines shaped like each tool's hits (names the editor

@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # Installs what the build needs (Debian packages, when missing and running as
 # root), then configures, builds and runs every test twice: in the normal
-# build and with AddressSanitizer and UndefinedBehaviorSanitizer.
+# build and with AddressSanitizer and UndefinedBehaviorSanitizer; and then
+# runs every fuzz target for a few seconds from its committed corpus.
+# KORVO_JOBS caps the parallel jobs (default: every CPU).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev libncurses-dev tmux locales)
+packages=(cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev libncurses-dev tmux locales
+          clang libclang-rt-dev llvm)
 missing=()
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
@@ -34,10 +37,15 @@ if ! command -v dosbox >/dev/null; then
   fi
 fi
 
-jobs=$(nproc 2>/dev/null || echo 2)
+jobs=${KORVO_JOBS:-$(nproc 2>/dev/null || echo 2)}
 for preset in default sanitize; do
   echo "== $preset build"
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j "$jobs"
   ctest --preset "$preset" -j "$jobs"
 done
+
+echo "== fuzz targets, a few seconds each"
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz -j "$jobs" --target fuzz_targets
+ctest --preset fuzz -j "$jobs"

@@ -243,12 +243,14 @@ std::string DecodeRequest(ByteSource& source, Request& request) {
   if (!in.Header(kRequestMagic) || !in.Registers(request.regs) || !in.Word(input_count) ||
       !in.Word(output_count))
     return in.Error();
-  request.inputs.resize(input_count);
-  for (hostlink::Block& block : request.inputs)
-    if (!in.Block(block)) return in.Error();
-  request.outputs.resize(output_count);
-  for (Window& window : request.outputs)
+  // The lists grow as their entries arrive: a count that the frame's bytes
+  // do not back must not cost memory up front.
+  for (uint16_t i = 0; i < input_count; ++i)
+    if (!in.Block(request.inputs.emplace_back())) return in.Error();
+  for (uint16_t i = 0; i < output_count; ++i) {
+    Window& window = request.outputs.emplace_back();
     if (!in.Place(window.segment, window.offset, window.length)) return in.Error();
+  }
   return {};
 }
 
@@ -258,9 +260,8 @@ std::string DecodeAnswer(ByteSource& source, Answer& answer) {
   answer = Answer{};
   if (!in.Header(kAnswerMagic) || !in.Registers(answer.regs) || !in.Word(block_count))
     return in.Error();
-  answer.blocks.resize(block_count);
-  for (hostlink::Block& block : answer.blocks)
-    if (!in.Block(block)) return in.Error();
+  for (uint16_t i = 0; i < block_count; ++i)
+    if (!in.Block(answer.blocks.emplace_back())) return in.Error();
   return {};
 }
 

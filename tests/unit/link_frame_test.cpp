@@ -80,6 +80,28 @@ INSTANTIATE_TEST_SUITE_P(
                     }, "frame larger than 1 MiB"}),
     [](const testing::TestParamInfo<BrokenFrame>& param) { return std::string(param.param.fault); });
 
+// Counts in a frame are the editor's word, not its bytes: a 30-byte answer
+// that claims 65535 blocks once made the decoder set up all of them (2 MiB)
+// before it found that none was there.
+TEST(Frames, take_room_only_for_the_blocks_that_arrive) {
+  std::vector<uint8_t> answer_bytes = hostlink::EncodeAnswer(SampleAnswer());
+  answer_bytes.resize(28);
+  answer_bytes[26] = answer_bytes[27] = 0xFF;
+  hostlink::BufferSource answer_source(answer_bytes.data(), answer_bytes.size());
+  Answer answer;
+  EXPECT_EQ(hostlink::DecodeAnswer(answer_source, answer), "frame ends early");
+  EXPECT_LE(answer.blocks.capacity(), 16u);
+
+  Request claim;
+  std::vector<uint8_t> request_bytes = hostlink::EncodeRequest(claim);
+  request_bytes[26] = request_bytes[27] = request_bytes[28] = request_bytes[29] = 0xFF;
+  hostlink::BufferSource request_source(request_bytes.data(), request_bytes.size());
+  Request request;
+  EXPECT_EQ(hostlink::DecodeRequest(request_source, request), "frame ends early");
+  EXPECT_LE(request.inputs.capacity(), 16u);
+  EXPECT_LE(request.outputs.capacity(), 16u);
+}
+
 TEST(AnswerCheck, allows_program_memory_only_inside_an_output_window) {
   Request request;
   request.outputs.push_back(hostlink::Window{0x8000, 0x100, 16});

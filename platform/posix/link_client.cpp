@@ -277,7 +277,10 @@ void RaiseHostInterrupt(RegisterBlock& regs) {
   regs = answer.regs;
   answer.ForEachBlock([&](const hostlink::BlockView& block) {
     if (const StagedWindow* window = hostlink::TouchesTransferArea(block.start(), block.end()) ? WindowHolding(state, block) : nullptr)
-      std::memcpy(static_cast<uint8_t*>(window->buffer) + (block.offset - window->offset), block.bytes, block.length);
+      // By linear address: 7C00:4087 is the same byte as 8000:0087.
+      std::memcpy(static_cast<uint8_t*>(window->buffer) +
+                      (block.start() - hostlink::Linear(hostlink::kTransferSegment, window->offset)),
+                  block.bytes, block.length);
     return true;
   });
   state.last = answer;

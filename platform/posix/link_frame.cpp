@@ -163,6 +163,8 @@ void FrameWriter::Word(uint16_t value) {
 }
 
 void FrameWriter::Bytes(const void* data, std::size_t count) {
+  // An empty block's bytes may have no address at all: there is nothing to copy.
+  if (count == 0) return;
   if (uint8_t* room = Room(count)) std::memcpy(room, data, count);
 }
 

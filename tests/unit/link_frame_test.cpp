@@ -158,6 +158,18 @@ TEST(OutputWindows, keep_the_bytes_that_no_block_covers) {
   EXPECT_STREQ(word, "xycdefg");
 }
 
+TEST(OutputWindows, take_a_write_by_its_linear_address_whatever_segment_names_it) {
+  RecordingEditor editor;
+  // The window's second byte, named from a segment 400h paragraphs lower.
+  editor.Then([](const Request& r, Answer& a) {
+    uint16_t offset = static_cast<uint16_t>(r.regs.dx + 0x4000 + 1);
+    a.blocks.push_back(Block{static_cast<uint16_t>(r.regs.es - 0x400), offset, {'x'}});
+  });
+  char word[8] = "abcdefg";
+  YMSVC_Word(word, sizeof word);
+  EXPECT_STREQ(word, "axcdefg");
+}
+
 TEST(BrokenLinkDeathTest, an_answer_outside_every_window_ends_the_program_with_status_1) {
   EXPECT_EXIT(
       {

@@ -245,14 +245,20 @@ std::string DecodeRequest(ByteSource& source, Request& request) {
   if (!in.Header(kRequestMagic) || !in.Registers(request.regs) || !in.Word(input_count) ||
       !in.Word(output_count))
     return in.Error();
-  // The lists grow as their entries arrive: a count that the frame's bytes
-  // do not back must not cost memory up front.
-  for (uint16_t i = 0; i < input_count; ++i)
-    if (!in.Block(request.inputs.emplace_back())) return in.Error();
+  // The lists grow only as their entries arrive, so a count that the
+  // frame's bytes do not back costs no memory up front; the entries of an
+  // earlier request are read over, keeping their memory.
+  for (uint16_t i = 0; i < input_count; ++i) {
+    if (i == request.inputs.size()) request.inputs.emplace_back();
+    if (!in.Block(request.inputs[i])) return in.Error();
+  }
+  request.inputs.resize(input_count);
   for (uint16_t i = 0; i < output_count; ++i) {
-    Window& window = request.outputs.emplace_back();
+    if (i == request.outputs.size()) request.outputs.emplace_back();
+    Window& window = request.outputs[i];
     if (!in.Place(window.segment, window.offset, window.length)) return in.Error();
   }
+  request.outputs.resize(output_count);
   return {};
 }
 

@@ -43,6 +43,24 @@ TEST(Frames, round_trip_requests_and_answers) {
   EXPECT_EQ(answer.blocks.at(0).offset, 0x0010);
 }
 
+TEST(Frames, decoded_into_a_request_kept_from_before_hold_only_the_new_frame) {
+  Request first;
+  first.inputs.push_back(Block{0x8000, 0, {'o', 'l', 'd', 0}});
+  first.inputs.push_back(Block{0x8000, 4, {'x', 0}});
+  first.outputs.push_back(hostlink::Window{0x8000, 16, 128});
+  Request second;
+  second.inputs.push_back(Block{0x8000, 0, {'n', 'e', 'w', 0}});
+  Request decoded;
+  for (const Request& request : {first, second}) {
+    std::vector<uint8_t> bytes = hostlink::EncodeRequest(request);
+    hostlink::BufferSource source(bytes.data(), bytes.size());
+    ASSERT_EQ(hostlink::DecodeRequest(source, decoded), "");
+  }
+  ASSERT_EQ(decoded.inputs.size(), 1u);
+  EXPECT_EQ(decoded.inputs[0].bytes, second.inputs[0].bytes);
+  EXPECT_TRUE(decoded.outputs.empty());
+}
+
 struct BrokenFrame {
   const char* fault;
   std::function<void(std::vector<uint8_t>&)> damage;

@@ -69,6 +69,28 @@ std::string ResolveWithoutCase(const std::string& dir, const std::string& name) 
   return path.empty() ? "/" : path;
 }
 
+std::string DiskSpelling(const std::string& dir, const std::string& name) {
+  std::string resolved = ResolveWithoutCase(dir, name);
+  if (resolved.empty()) return name;
+  std::vector<std::string> on_disk = SplitParts(resolved);
+  std::size_t parts = SplitParts(name).size();
+  if (on_disk.size() < parts) return name;
+  // The resolved path ends in one entry per part of name, in order.
+  auto next = on_disk.end() - static_cast<std::ptrdiff_t>(parts);
+  std::string spelled;
+  for (std::size_t at = 0; at < name.size();) {
+    if (name[at] == '/' || name[at] == '\\') {
+      spelled += name[at++];
+      continue;
+    }
+    std::size_t end = name.find_first_of("/\\", at);
+    if (end == std::string::npos) end = name.size();
+    spelled += *next++;
+    at = end;
+  }
+  return spelled;
+}
+
 bool ReadLines(const std::string& path, std::vector<std::string>& lines, bool& crlf) {
   std::error_code error;
   if (!fs::is_regular_file(path, error)) return false;

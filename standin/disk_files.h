@@ -14,6 +14,11 @@ namespace standin {
 // is none.
 std::string ResolveWithoutCase(const std::string& dir, const std::string& name);
 
+// name as the disk spells it: each part in the letter case of the entry
+// that ResolveWithoutCase takes for it, the separators as they were given.
+// name itself when it names nothing, so that a caller can always show it.
+std::string DiskSpelling(const std::string& dir, const std::string& name);
+
 // name with its ASCII letters upper-cased and every '\' turned into '/', for
 // comparing names as DOS does.
 std::string FoldName(const std::string& name);

@@ -15,7 +15,9 @@ namespace standin {
 constexpr int kMaxOpenFiles = 64;
 
 struct OpenFile {
-  std::string name;                // as it was opened, never canonicalised
+  std::string name;                // as it was opened, never canonicalised:
+                                   // what YMSVC_FInfo hands out
+  std::string disk_name;           // name spelled as on disk; empty: as name
   std::string disk_path;           // where it was read from; empty in memory
   std::vector<std::string> lines;  // without their line ends
   std::set<int> marks;             // marked line numbers, from 1
@@ -25,6 +27,9 @@ struct OpenFile {
   bool crlf = false;               // written back with CR LF line ends
 
   int line_count() const { return static_cast<int>(lines.size()); }
+  // What a person is shown: the program asks for "TCLDECLS.H" and compares
+  // names upper-cased, while the file on disk is tclDecls.h.
+  const std::string& shown_name() const { return disk_name.empty() ? name : disk_name; }
 };
 
 struct ShownMessage {

@@ -90,7 +90,9 @@ bool Model::LoadFile(const std::string& name, OpenFile& file) const {
     return true;
   }
   file.disk_path = DiskPath(name);
-  return !file.disk_path.empty() && ReadLines(file.disk_path, file.lines, file.crlf);
+  if (file.disk_path.empty()) return false;
+  file.disk_name = DiskSpelling(directory_, name);
+  return ReadLines(file.disk_path, file.lines, file.crlf);
 }
 
 int Model::FindOpen(const std::string& name, const std::string& disk_path) const {

@@ -1,8 +1,8 @@
-// yumo-standin: runs the program against the scripted stand-in editor.
-//   yumo-standin --script SCENARIO [--korvo PATH] [--output FILE] [--keep-temp]
-// Writes the transcript (docs/scenario.md) to standard output or FILE.
-// Exit status: 0 when the scenario ran (whatever the program's own status,
-// which the transcript holds), 2 when it could not be read or set up.
+// yumo-standin: the stand-in editor, on the terminal or scripted (see
+// command_line.h). The scripted run writes the transcript (docs/scenario.md)
+// to standard output or FILE. Exit status: 0 when the scenario ran (whatever
+// the program's own status, which the transcript holds), 2 when the command
+// line was wrong or the scenario could not be read or set up.
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -10,6 +10,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "standin/command_line.h"
 #include "standin/scenario.h"
 #include "standin/scripted_run.h"
 #include "standin/terminal/terminal_view.h"
@@ -17,34 +18,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-struct Options {
-  std::string script, korvo, output;
-  bool keep_temp = false;
-};
-
-int Usage() {
-  std::fprintf(stderr, "usage: yumo-standin --script SCENARIO [--korvo PATH] [--output FILE] [--keep-temp]\n");
-  return 2;
-}
-
-bool ParseArguments(int argc, char** argv, Options& options) {
-  for (int i = 1; i < argc; ++i) {
-    std::string arg = argv[i];
-    auto value = [&](std::string& into) {
-      if (i + 1 >= argc) return false;
-      into = argv[++i];
-      return true;
-    };
-    if (arg == "--script" ? !value(options.script)
-        : arg == "--korvo" ? !value(options.korvo)
-        : arg == "--output" ? !value(options.output)
-        : arg == "--keep-temp" ? (options.keep_temp = true, false)
-        : true)
-      return false;
-  }
-  return !options.script.empty();
-}
 
 // The program beside our own executable.
 std::string DefaultKorvo() {
@@ -56,9 +29,24 @@ std::string DefaultKorvo() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (standin::terminal::IsTerminalViewCall(argc, argv)) return standin::terminal::RunTerminalViewMain(argc, argv);
-  Options options;
-  if (!ParseArguments(argc, argv, options)) return Usage();
+  standin::CommandLine options;
+  std::string error;
+  if (!standin::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc), options, error)) {
+    std::fprintf(stderr, "yumo-standin: %s\n%s", error.c_str(), standin::kCommandLineUsage);
+    return 2;
+  }
+  switch (options.face) {
+    case standin::Face::kHelp:
+      std::fputs(standin::kCommandLineUsage, stdout);
+      return 0;
+    case standin::Face::kVersion:
+      std::printf("yumo-standin (Korvo %s)\n", KORVO_VERSION_TEXT);
+      return 0;
+    case standin::Face::kTerminal:
+      return standin::terminal::RunTerminalView(options.files, options.korvo);
+    case standin::Face::kScript:
+      break;
+  }
   std::ifstream in(options.script, std::ios::binary);
   if (!in) {
     std::fprintf(stderr, "yumo-standin: cannot read %s\n", options.script.c_str());
@@ -67,7 +55,6 @@ int main(int argc, char** argv) {
   std::stringstream text;
   text << in.rdbuf();
   in.close();  // before korvo starts, so that the commands it runs never inherit it
-  std::string error;
   std::optional<standin::Scenario> scenario = standin::ParseScenario(text.str(), error);
   if (!scenario) {
     std::fprintf(stderr, "yumo-standin: %s: %s\n", options.script.c_str(), error.c_str());

@@ -38,6 +38,44 @@ struct ResultFileState {
 ResultFileState state;
 CommandHook command_hook = nullptr;
 
+// What a signal handler needs to delete the file this run created: a copy
+// of the path that nothing changes while the flag is set.
+char created_path[4096];
+volatile sig_atomic_t created_path_set = 0;
+constexpr int kEndingSignals[] = {SIGHUP, SIGINT, SIGTERM};
+
+void NoteCreated(const std::string& path) {
+  created_path_set = 0;
+  if (path.size() >= sizeof created_path) return;
+  std::memcpy(created_path, path.c_str(), path.size() + 1);
+  created_path_set = 1;
+}
+
+// A hang-up, an interrupt or a termination ends the run before its last
+// step as well: the file it created goes, and the signal then does what it
+// would have done.
+void EndOnSignal(int signal_number) {
+  if (created_path_set) unlink(created_path);
+  std::signal(signal_number, SIG_DFL);
+  raise(signal_number);
+}
+
+// A signal that the program was started with ignored stays ignored.
+void CatchEndingSignals() {
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
+  for (int signal_number : kEndingSignals) {
+    struct sigaction old {};
+    sigaction(signal_number, nullptr, &old);
+    if (old.sa_handler == SIG_IGN) continue;
+    struct sigaction action {};
+    action.sa_handler = EndOnSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(signal_number, &action, nullptr);
+  }
+}
+
 void CloseIfOpen(int& fd) {
   if (fd >= 0) close(fd);
   fd = -1;
@@ -90,6 +128,7 @@ int LockDirectory(const std::string& path, bool& in_use) {
 
 // Lets go of the descriptors and the claim, deleting nothing.
 void Forget() {
+  created_path_set = 0;
   CloseIfOpen(state.held);
   CloseIfOpen(state.directoryLock);
   state = ResultFileState{};
@@ -143,6 +182,10 @@ bool HoldResultFile(const char* path, bool create) {
   CloseIfOpen(state.held);
   state.held = fd;
   state.created = created;
+  if (created) {
+    NoteCreated(state.path);
+    CatchEndingSignals();
+  }
   state.device = info.st_dev;
   state.inode = info.st_ino;
   return true;

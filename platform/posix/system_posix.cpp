@@ -1,12 +1,9 @@
 #include <cerrno>
-#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include <fcntl.h>
-#include <iconv.h>
-#include <langinfo.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -36,32 +33,6 @@ const char* const* ProgramEnvironment() {
   DeleteCreatedResultFile();
   if (exit_hook) exit_hook(status);
   std::exit(status);
-}
-
-// The texts are held in code page 932; the terminal wants the locale's
-// character set. A text that does not convert is written as it is.
-void WriteConsoleText(const char* text) {
-  std::setlocale(LC_ALL, "");
-  std::size_t length = std::strlen(text);
-  iconv_t converter = iconv_open(nl_langinfo(CODESET), "CP932");
-  if (converter != reinterpret_cast<iconv_t>(-1)) {
-    std::size_t room = length * 4 + 1;
-    char* converted = static_cast<char*>(std::malloc(room));
-    char* in = const_cast<char*>(text);
-    char* out = converted;
-    std::size_t in_left = length, out_left = room;
-    bool done = converted && iconv(converter, &in, &in_left, &out, &out_left) != static_cast<std::size_t>(-1);
-    iconv_close(converter);
-    if (done) {
-      std::fwrite(converted, 1, static_cast<std::size_t>(out - converted), stdout);
-      std::free(converted);
-      std::fflush(stdout);
-      return;
-    }
-    std::free(converted);
-  }
-  std::fwrite(text, 1, length, stdout);
-  std::fflush(stdout);
 }
 
 struct TextStream {

@@ -133,4 +133,18 @@ int Utf8Width(const std::string& utf8) {
   return width;
 }
 
+std::vector<int> WrapColumns(const DisplayLine& line, int columns, int max_rows) {
+  std::vector<int> starts{0};
+  columns = std::max(columns, 1);
+  int after_blank = -1;  // where a row could start after the last blank
+  for (const Glyph& glyph : line.glyphs) {
+    if (glyph.column + glyph.width - starts.back() > columns) {
+      if (static_cast<int>(starts.size()) >= max_rows) break;
+      starts.push_back(after_blank > starts.back() ? after_blank : glyph.column);
+    }
+    if (glyph.text == " ") after_blank = glyph.column + glyph.width;
+  }
+  return starts;
+}
+
 }  // namespace standin::terminal

@@ -38,6 +38,12 @@ int ColumnOfByte(const DisplayLine& line, std::size_t byte);
 // The start of the glyph that covers column, or the line's end past it.
 std::size_t ByteAtColumn(const DisplayLine& line, int column, std::size_t line_length);
 
+// Where each row of line starts (display columns, the first 0) when it is
+// wrapped into rows of columns: after the last blank that lets a row fit,
+// else before the glyph that does not fit; at most max_rows rows, the rest
+// cut off.
+std::vector<int> WrapColumns(const DisplayLine& line, int columns, int max_rows);
+
 // The display columns of UTF-8 text (for texts of the view's own).
 int Utf8Width(const std::string& utf8);
 

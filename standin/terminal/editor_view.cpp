@@ -3,11 +3,15 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 
 #include "standin/cp932.h"
 #include "standin/disk_files.h"
+#include "standin/terminal/command_output.h"
 #include "standin/terminal/display_line.h"
+#include "standin/terminal/end_line.h"
 #include "standin/terminal/korvo_launch.h"
+#include "standin/terminal/prompt_help.h"
 
 namespace standin::terminal {
 
@@ -22,6 +26,17 @@ std::string Canonical(const std::string& path) {
   std::error_code error;
   auto canonical = std::filesystem::canonical(path, error);
   return error ? std::string() : canonical.string();
+}
+
+// What Korvo and its commands wrote while the editor had the screen, for
+// the plain screen after the run; the pseudo-terminal has made each line
+// end CR LF already.
+std::string KeptOutputText(const CommandOutput& output) {
+  std::string text = "\r\n[yumo-standin] Korvo and its commands wrote this while the editor had the screen:\r\n";
+  text += output.kept();
+  if (output.dropped() > 0)
+    text += "\r\n[yumo-standin] ... and " + std::to_string(output.dropped()) + " bytes more, not kept";
+  return text;
 }
 
 }  // namespace
@@ -46,8 +61,8 @@ void EditorView::Say(const std::string& text, bool failure) {
 }
 
 void EditorView::Handle(const Key& key) {
-  if (view_.help) {
-    view_.help = false;
+  if (view_.covered()) {
+    if (!view_.ScrollCover(key, std::max(TextRows(terminal_.rows()) - 2, 1))) view_.Uncover();
     return;
   }
   // A message, a failure too, stands until the next key.
@@ -95,6 +110,9 @@ void EditorView::Do(Action action) {
     case Action::kDeleteAt: return Edit(DeleteAt);
     case Action::kInsertTab: return Type("\t");
     case Action::kRunKorvo: return RunKorvoNow();
+    case Action::kClearFileMarks: return ClearMarks(false);
+    case Action::kClearAllMarks: return ClearMarks(true);
+    case Action::kMessageLog: view_.log_shown = true; return;
     case Action::kHelp: view_.help = true; return;
     case Action::kRedraw: terminal_.Invalidate(); return;
     case Action::kQuit: quit_ = ConfirmQuit(); return;
@@ -168,7 +186,7 @@ void EditorView::SwitchFile(int step) {
   int current = model_.state().current < 0 ? 0 : model_.state().current;
   int next = ((current + step) % count + count) % count;
   model_.SetCurrent(next);
-  Say(SlotName(next) + ":" + model_.state().files[static_cast<std::size_t>(next)].name);
+  Say(SlotName(next) + ":" + model_.state().files[static_cast<std::size_t>(next)].shown_name());
 }
 
 void EditorView::OpenByName() {
@@ -187,35 +205,62 @@ void EditorView::OpenByName() {
     bool full = static_cast<int>(files.size()) >= kMaxOpenFiles;
     return Say("Cannot open " + *name + (full ? ": no free slot" : ": no such file, or not readable"), true);
   }
-  Say("Opened " + *name + " in slot " + SlotName(slot));
+  Say("Opened " + model_.state().files[static_cast<std::size_t>(slot)].shown_name() + " in slot " + SlotName(slot));
 }
 
 void EditorView::Save() {
   OpenFile* file = Current();
   if (!file) return Say("No file is open", true);
-  if (file->disk_path.empty()) return Say(file->name + " has no file on disk to save to", true);
+  if (file->disk_path.empty()) return Say(file->shown_name() + " has no file on disk to save to", true);
   if (!WriteLines(file->disk_path, file->lines, file->crlf)) return Say("Cannot write " + file->disk_path, true);
   file->changed = false;
-  Say("Saved " + file->name);
+  Say("Saved " + file->shown_name());
+}
+
+void EditorView::ClearMarks(bool all_files) {
+  if (!all_files && !Current()) return Say("No file is open", true);
+  std::size_t cleared = 0;
+  for (std::size_t slot = 0; slot < model_.state().files.size(); ++slot) {
+    if (!all_files && static_cast<int>(slot) != model_.state().current) continue;
+    OpenFile& file = model_.file(static_cast<int>(slot));
+    cleared += file.marks.size();
+    file.marks.clear();
+  }
+  std::string where = all_files ? "all files" : Current()->shown_name();
+  Say("Cleared " + std::to_string(cleared) + " mark" + (cleared == 1 ? "" : "s") + " of " + where);
 }
 
 void EditorView::RunKorvoNow() {
-  std::optional<std::string> options =
-      reader_.Ask({"Korvo option string (0-5 m d c o r t e): ", 64, 24, options_, "options"});
+  std::optional<std::string> options = reader_.Ask(
+      {"Korvo option string (0-5 m d c o r t e): ", 64, 24, options_, "options", OptionStringHelp()});
   if (!options) return Say("Korvo not run");
   options_ = *options;
   view_.message.clear();
+  view_.log.StartRun();
+  view_.log.Add("Korvo started with the option string \"" + options_ + "\"", LogKind::kEditor);
   painter_.PaintNow();
-  KorvoOutcome outcome = RunKorvo(model_, korvo_, options_, terminal_.fd());
+  std::size_t marks_before = MarksInAllFiles(model_.state());
+  std::string no_output;
+  std::unique_ptr<CommandOutput> output = CommandOutput::Open(terminal_.fd(), terminal_.shell_modes(), no_output);
+  // Without a pseudo-terminal Korvo writes to the terminal itself, and
+  // what it writes outside a hand-over is wiped by the next screen.
+  terminal_.AttachOutput(output.get());
+  KorvoOutcome outcome = RunKorvo(model_, korvo_, options_, output ? output->child_fd() : terminal_.fd());
   if (terminal_.handed_over()) terminal_.TakeBack();
-  // Whatever the commands wrote while the screen was ours is wiped away.
+  terminal_.AttachOutput(nullptr);
+  if (output) {
+    output->Finish();
+    if (!output->kept().empty()) terminal_.ShowUntilKey(KeptOutputText(*output));
+  }
   terminal_.Invalidate();
   view_.prompt.reset();
-  view_.help = false;
-  std::string text = std::string(outcome.started ? "Korvo ended: " : "Korvo ") + outcome.summary;
-  bool failure = outcome.summary != "exit 0";
-  if (view_.message_failure && !view_.message.empty()) text += " - " + view_.message;
-  Say(text, failure || view_.message_failure);
+  view_.Uncover();
+  std::size_t marks_after = MarksInAllFiles(model_.state());
+  RunEnd end{outcome.started, outcome.summary, outcome.exit_status,
+             marks_after > marks_before ? marks_after - marks_before : 0, view_.log.LastFailureOfRun()};
+  std::string text = EndLine(end);
+  view_.log.Add(text, LogKind::kEditor);
+  Say(text, outcome.summary != "exit 0" || end.last_failure.has_value());
 }
 
 bool EditorView::ConfirmQuit() {

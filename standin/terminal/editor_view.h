@@ -42,6 +42,7 @@ class EditorView {
   void SwitchFile(int step);
   void OpenByName();
   void Save();
+  void ClearMarks(bool all_files);
   void RunKorvoNow();
   bool ConfirmQuit();
 

@@ -24,6 +24,9 @@ const std::vector<Binding>& KeyBindings() {
       {PlainKey(KeyKind::kDelete), Action::kDeleteAt, "delete the character at the cursor"},
       {PlainKey(KeyKind::kTab), Action::kInsertTab, "insert a tab"},
       {FunctionKey(9), Action::kRunKorvo, "run Korvo (asks for its option string)"},
+      {FunctionKey(7), Action::kClearFileMarks, "clear the marks of the current file"},
+      {FunctionKey(7, true), Action::kClearAllMarks, "clear the marks of all files"},
+      {FunctionKey(2), Action::kMessageLog, "the messages Korvo showed, newest last"},
       {FunctionKey(1), Action::kHelp, "this help"},
       {ControlKey('L'), Action::kRedraw, "draw the screen afresh"},
       {ControlKey('Q'), Action::kQuit, "quit (twice when files are unsaved)"},
@@ -55,8 +58,7 @@ std::string HelpLine(const std::string& key, const std::string& help) {
 
 HelpText Help() {
   HelpText help;
-  help.editor.push_back("Keys of the editor (any key closes this help)");
-  help.editor.push_back("");
+  help.editor.push_back("Keys of the editor (any key closes this help");
   for (const Binding& binding : KeyBindings()) help.editor.push_back(HelpLine(KeyLabel(binding.key), binding.help));
   help.editor.push_back(HelpLine("other keys", "type the character (code page 932 only)"));
   help.elsewhere = {
@@ -74,6 +76,7 @@ HelpText Help() {
       HelpLine("^N  F5", "next result line"),
       HelpLine("^B  Shift-F5", "previous result line"),
       HelpLine("ESC", "end tag-jump mode"),
+      HelpLine("F2  F1  ^L", "messages, this help, redraw"),
   };
   return help;
 }

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "standin/link_server.h"
@@ -88,7 +89,7 @@ std::vector<std::string> ChildEnvironment(const std::string& korvo_path) {
   return environment;
 }
 
-KorvoOutcome RunKorvo(Model& model, const std::string& program, const std::string& options, int terminal_fd) {
+KorvoOutcome RunKorvo(Model& model, const std::string& program, const std::string& options, int output_fd) {
   std::string error;
   std::string resolved = ResolveProgram(program, error);
   if (resolved.empty()) return KorvoOutcome{false, "not started: " + error};
@@ -96,8 +97,8 @@ KorvoOutcome RunKorvo(Model& model, const std::string& program, const std::strin
   launch.program = resolved;
   if (!options.empty()) launch.args.push_back(options);
   launch.environment = ChildEnvironment(resolved);
-  launch.stdout_fd = terminal_fd;
-  launch.stderr_fd = terminal_fd;
+  launch.stdout_fd = output_fd;
+  launch.stderr_fd = output_fd;
   launch.timeout_seconds = kKorvoTimeoutSeconds;
   LinkServer server(model);
   SetChildRunning(true);
@@ -105,7 +106,9 @@ KorvoOutcome RunKorvo(Model& model, const std::string& program, const std::strin
   SetChildRunning(false);
   std::string summary = DescribeWaitStatus(result.wait_status);
   if (std::string news = LinkNews(result); !news.empty()) summary += " (" + news + ")";
-  return KorvoOutcome{true, summary};
+  KorvoOutcome outcome{true, summary, std::nullopt};
+  if (WIFEXITED(result.wait_status)) outcome.exit_status = WEXITSTATUS(result.wait_status);
+  return outcome;
 }
 
 }  // namespace standin::terminal

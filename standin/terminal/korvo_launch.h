@@ -1,10 +1,11 @@
 // Starting Korvo from the view, as an editor starts its child: over the
 // link (standin/link_server.h), with one option string, the editor's own
-// environment and the terminal as its standard output and error, so that
-// the commands it runs write where the user looks. The call returns when
-// Korvo has ended; the model serves it meanwhile.
+// environment and a terminal as its standard output and error, so that
+// the commands it runs write where the user looks (see command_output.h).
+// The call returns when Korvo has ended; the model serves it meanwhile.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,8 +34,10 @@ std::vector<std::string> ChildEnvironment(const std::string& korvo_path);
 struct KorvoOutcome {
   bool started = false;
   std::string summary;  // "exit 0", "killed by signal 11", or why it never ran
+  std::optional<int> exit_status;  // when it exited
 };
 
-KorvoOutcome RunKorvo(Model& model, const std::string& program, const std::string& options, int terminal_fd);
+// output_fd: Korvo's standard output and error.
+KorvoOutcome RunKorvo(Model& model, const std::string& program, const std::string& options, int output_fd);
 
 }  // namespace standin::terminal

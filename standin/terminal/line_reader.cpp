@@ -6,7 +6,7 @@ namespace standin::terminal {
 
 std::optional<std::string> LineReader::Ask(const Question& question) {
   view_.prompt = PromptLine{question.prompt, TextField(question.capacity, question.initial), question.width,
-                            !question.initial.empty()};
+                            !question.initial.empty(), question.help};
   std::optional<std::string> answer;
   while (true) {
     painter_.PaintNow();

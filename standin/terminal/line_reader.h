@@ -7,6 +7,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "standin/terminal/painter.h"
 #include "standin/terminal/terminal.h"
@@ -20,6 +21,7 @@ struct Question {
   int width = 72;          // columns of the field on screen at most
   std::string initial;     // code page 932
   std::string topic;       // answers of one topic share their last text
+  std::vector<std::string> help = {};  // UTF-8 lines that explain the prompt
 };
 
 class LineReader {

@@ -6,6 +6,7 @@
 #include "standin/terminal/display_line.h"
 #include "standin/terminal/key_table.h"
 #include "standin/terminal/line_editing.h"
+#include "standin/terminal/message_log.h"
 
 namespace standin::terminal {
 
@@ -68,12 +69,6 @@ void FillRow(int row, int x, int width, attr_t attributes) {
   wattrset(stdscr, A_NORMAL);
 }
 
-std::size_t AllMarks(const EditorState& state) {
-  std::size_t marks = 0;
-  for (const OpenFile& file : state.files) marks += file.marks.size();
-  return marks;
-}
-
 const std::string& CursorLineText(const OpenFile& file) {
   static const std::string kEndLine;
   return file.cursor <= file.line_count() ? file.lines[static_cast<std::size_t>(file.cursor - 1)] : kEndLine;
@@ -89,9 +84,21 @@ std::string SlotName(int slot) {
   return name;
 }
 
+std::size_t MarksInAllFiles(const EditorState& state) {
+  std::size_t marks = 0;
+  for (const OpenFile& file : state.files) marks += file.marks.size();
+  return marks;
+}
+
+std::string MarkCounts(std::size_t in_file, std::size_t in_all) {
+  return "marks " + std::to_string(in_file) + " in file, " + std::to_string(in_all) + " in all";
+}
+
 int TextRows(int screen_rows) { return std::max(screen_rows - 2, 0); }
 
 int GutterWidth(int line_count) { return std::max(Digits(line_count + 1), 3) + 2; }
+
+static int ScrollMargin(int rows) { return std::clamp((rows - 1) / 2, 0, kScrollMargin); }
 
 void FollowCursor(ViewState& view, const OpenFile& file, int rows, int columns) {
   rows = std::max(rows, 1);
@@ -102,14 +109,21 @@ void FollowCursor(ViewState& view, const OpenFile& file, int rows, int columns) 
     view.column = 0;
     view.goal_column = -1;
   }
-  if (other_file) {
-    view.top = std::max(1, file.cursor - rows / 2);
-    view.left = 0;
-  } else if (file.cursor < view.top || file.cursor >= view.top + rows) {
-    bool next_to_screen = file.cursor == view.top - 1 || file.cursor == view.top + rows;
-    if (next_to_screen) view.top = file.cursor < view.top ? file.cursor : file.cursor - rows + 1;
-    else view.top = std::max(1, file.cursor - rows / 2);
+  if (other_file) view.left = 0;
+  // The end line (line_count + 1) takes a row too; a file that fits with
+  // it is shown whole, whatever scrolling happened before.
+  int last_top = std::max(1, file.line_count() + 2 - rows);
+  int margin = ScrollMargin(rows);
+  if (last_top == 1) {
+    view.top = 1;
+  } else if (other_file || file.cursor < view.top - 1 || file.cursor > view.top + rows) {
+    view.top = file.cursor - rows / 2;  // a jump: the cursor in the middle
+  } else if (file.cursor < view.top + margin) {
+    view.top = file.cursor - margin;  // a step: scroll just enough
+  } else if (file.cursor > view.top + rows - 1 - margin) {
+    view.top = file.cursor - (rows - 1 - margin);
   }
+  view.top = std::clamp(view.top, 1, last_top);
   view.shown_name = file.name;
   view.shown_cursor = file.cursor;
 
@@ -122,13 +136,12 @@ void FollowCursor(ViewState& view, const OpenFile& file, int rows, int columns) 
 
 void Painter::PaintNow() { Paint(); }
 
-bool Painter::PaintSoon() {
+void Painter::PaintSoon() {
   if (std::chrono::steady_clock::now() - last_ < kFrameInterval) {
     pending_ = true;
-    return false;
+    return;
   }
   Paint();
-  return !pending_;
 }
 
 void Painter::Flush() {
@@ -144,14 +157,21 @@ void Painter::Paint() {
   last_ = std::chrono::steady_clock::now();
   int rows = terminal_.rows(), columns = terminal_.columns();
   werase(stdscr);
-  int text_rows = TextRows(rows);
+  // A message longer than a row (an end line with its reasons) takes the
+  // rows it needs, up to a third of the screen, from the text above.
+  std::vector<int> message_starts{0};
+  if (!view_.prompt) message_starts = WrapColumns(RenderCp932(view_.message), columns, std::max(rows / 3, 1));
+  int message_rows = static_cast<int>(message_starts.size());
+  int text_rows = std::max(TextRows(rows) - (message_rows - 1), 0);
   const OpenFile* file = state_->current_file();
   if (view_.help) PaintHelp(text_rows, columns);
+  else if (view_.log_shown) PaintLog(text_rows, columns);
   else if (file) PaintText(*file, text_rows, columns);
   else DrawUtf8(0, 0, columns, "No file is open: " + KeyFor(Action::kOpenFile) + " opens one.", A_NORMAL);
-  if (rows >= 2) PaintStatus(rows - 2, columns);
-  PaintMessage(rows - 1, columns);
-  PlaceCursor(rows, columns);
+  if (view_.prompt && !view_.help && !view_.log_shown) PaintPromptHelp(view_.prompt->help, text_rows, columns);
+  if (rows >= 1 + message_rows) PaintStatus(rows - 1 - message_rows, columns);
+  PaintMessage(rows - message_rows, columns, message_starts);
+  PlaceCursor(rows, text_rows, columns);
   wnoutrefresh(stdscr);
   doupdate();
 }
@@ -179,7 +199,10 @@ void Painter::PaintText(const OpenFile& file, int rows, int columns) {
   }
 }
 
+// The first row is a heading; the rows below show the body from
+// view_.cover_scroll on, kept within what there is.
 void Painter::PaintHelp(int rows, int columns) {
+  if (rows <= 0) return;
   HelpText help = Help();
   auto widest = [](const std::vector<std::string>& lines) {
     int width = 0;
@@ -188,30 +211,97 @@ void Painter::PaintHelp(int rows, int columns) {
   };
   int left_width = widest(help.editor) + 2;
   bool side_by_side = left_width + widest(help.elsewhere) <= columns;
-  std::vector<std::string> first = help.editor;
-  if (!side_by_side) {
-    first.push_back("");
-    first.insert(first.end(), help.elsewhere.begin(), help.elsewhere.end());
+  // Each body row: the editor's keys on the left, the others beside them
+  // from the third row on, or below them where the screen is narrow.
+  std::vector<std::pair<std::string, std::string>> body;
+  for (std::size_t at = 1; at < help.editor.size(); ++at) body.push_back({help.editor[at], {}});
+  if (side_by_side) {
+    for (std::size_t at = 0; at < help.elsewhere.size(); ++at) {
+      if (at + 1 >= body.size()) body.push_back({});
+      body[at + 1].second = help.elsewhere[at];
+    }
+  } else {
+    body.push_back({});
+    for (const std::string& line : help.elsewhere) body.push_back({line, {}});
   }
-  for (int row = 0; row < rows && row < static_cast<int>(first.size()); ++row)
-    DrawUtf8(row, 0, columns, first[static_cast<std::size_t>(row)], row == 0 ? A_BOLD : A_NORMAL);
-  if (!side_by_side) return;
-  for (int row = 0; row + 2 < rows && row < static_cast<int>(help.elsewhere.size()); ++row)
-    DrawUtf8(row + 2, left_width, columns - left_width, help.elsewhere[static_cast<std::size_t>(row)], A_NORMAL);
+  int shown = rows - 1;
+  int most = std::max(static_cast<int>(body.size()) - shown, 0);
+  view_.cover_scroll = std::clamp(view_.cover_scroll, 0, most);
+  std::string heading = help.editor.front();
+  heading += most > 0 ? ", Up Down PgUp PgDn scroll)" : ")";
+  DrawUtf8(0, 0, columns, heading, A_BOLD);
+  for (int row = 0; row < shown && view_.cover_scroll + row < static_cast<int>(body.size()); ++row) {
+    const auto& [left, right] = body[static_cast<std::size_t>(view_.cover_scroll + row)];
+    DrawUtf8(row + 1, 0, columns, left, A_NORMAL);
+    if (!right.empty()) DrawUtf8(row + 1, left_width, columns - left_width, right, A_NORMAL);
+  }
+}
+
+void Painter::PaintLog(int rows, int columns) {
+  if (rows <= 0) return;
+  const std::vector<LogEntry>& entries = view_.log.entries();
+  if (entries.empty()) {
+    DrawUtf8(0, 0, columns, "Messages of this session (any key closes this)", A_BOLD);
+    if (rows > 1) DrawUtf8(1, 0, columns, "  none yet: " + KeyFor(Action::kRunKorvo) + " runs Korvo", A_NORMAL);
+    return;
+  }
+  // Every entry wrapped into the rows it needs, oldest first; the screen
+  // shows the newest rows, or older ones as far as the log is scrolled back.
+  struct Row {
+    const LogEntry* entry;
+    int start, end;  // display columns of the entry's line
+  };
+  std::vector<DisplayLine> lines;
+  lines.reserve(entries.size());
+  std::vector<Row> body;
+  for (const LogEntry& entry : entries) {
+    lines.push_back(RenderCp932(LogLine(entry)));
+    std::vector<int> starts = WrapColumns(lines.back(), columns, rows);
+    for (std::size_t at = 0; at < starts.size(); ++at)
+      body.push_back({&entry, starts[at], at + 1 < starts.size() ? starts[at + 1] : starts[at] + columns});
+  }
+  int shown = rows - 1;
+  int most = std::max(static_cast<int>(body.size()) - shown, 0);
+  view_.cover_scroll = std::clamp(view_.cover_scroll, 0, most);
+  std::string heading = most > 0 ? "Messages, newest last (Up Down PgUp PgDn scroll, any other key closes)"
+                                 : "Messages of this session, newest last (any key closes this)";
+  DrawUtf8(0, 0, columns, heading, A_BOLD);
+  int first = std::max(static_cast<int>(body.size()) - shown - view_.cover_scroll, 0);
+  int top = 1 + std::max(shown - static_cast<int>(body.size()), 0);  // a short log sits at the bottom
+  for (int at = first; at < static_cast<int>(body.size()) && top < rows; ++at, ++top) {
+    const Row& row = body[static_cast<std::size_t>(at)];
+    const DisplayLine& line = lines[static_cast<std::size_t>(row.entry - entries.data())];
+    DrawGlyphs(top, 0, std::min(row.end - row.start, columns), line, row.start,
+               row.entry->kind == LogKind::kFailure ? A_BOLD : A_NORMAL);
+  }
+}
+
+// Over the last rows of the text, so that the cursor line above stays in
+// sight while the user reads what the prompt wants.
+void Painter::PaintPromptHelp(const std::vector<std::string>& help, int rows, int columns) {
+  int count = std::min(static_cast<int>(help.size()), rows - 1);
+  if (count <= 0) return;
+  int top = rows - count - 1;
+  FillRow(top, 0, columns, A_NORMAL);
+  for (int column = 0; column < columns; ++column) mvwaddch(stdscr, top, column, ACS_HLINE);
+  for (int line = 0; line < count; ++line) {
+    FillRow(top + 1 + line, 0, columns, A_NORMAL);
+    DrawUtf8(top + 1 + line, 0, columns, help[static_cast<std::size_t>(line)], A_NORMAL);
+  }
 }
 
 void Painter::PaintStatus(int row, int columns) {
   std::string left, right;
   if (const OpenFile* file = state_->current_file()) {
-    left.append(" ").append(SlotName(state_->current)).append(":").append(Shown(file->name));
+    left.append(" ").append(SlotName(state_->current)).append(":").append(Shown(file->shown_name()));
     if (file->changed) left += " [changed]";
     int column = ColumnOfByte(RenderCp932(CursorLineText(*file)), view_.column) + 1;
     right = "line " + std::to_string(file->cursor) + "/" + std::to_string(file->line_count()) + " col " +
-            std::to_string(column) + "  marks " + std::to_string(file->marks.size()) + " of " +
-            std::to_string(AllMarks(*state_)) + "  ";
+            std::to_string(column) + "  " + MarkCounts(file->marks.size(), MarksInAllFiles(*state_)) + "  ";
   }
-  right += "files " + std::to_string(state_->files.size()) + "  " + KeyFor(Action::kHelp) + " help  " +
-           KeyFor(Action::kRunKorvo) + " Korvo ";
+  // Within 80 columns beside a short name, for files of up to 99 lines.
+  right += "files " + std::to_string(state_->files.size()) + "  " + KeyFor(Action::kHelp) + " help " +
+           KeyFor(Action::kRunKorvo) + " Korvo";
   FillRow(row, 0, columns, A_REVERSE);
   int right_width = Utf8Width(right);
   int left_width = std::min(Utf8Width(left), std::max(columns - right_width - 1, columns / 2));
@@ -220,9 +310,14 @@ void Painter::PaintStatus(int row, int columns) {
   if (right_at < columns) DrawUtf8(row, right_at, columns - right_at, right, A_REVERSE);
 }
 
-void Painter::PaintMessage(int row, int columns) {
+void Painter::PaintMessage(int row, int columns, const std::vector<int>& starts) {
   if (!view_.prompt) {
-    DrawGlyphs(row, 0, columns, RenderCp932(view_.message), 0, view_.message_failure ? A_BOLD : A_NORMAL);
+    DisplayLine message = RenderCp932(view_.message);
+    for (std::size_t at = 0; at < starts.size(); ++at) {
+      int end = at + 1 < starts.size() ? starts[at + 1] : starts[at] + columns;
+      DrawGlyphs(row + static_cast<int>(at), 0, std::min(end - starts[at], columns), message, starts[at],
+                 view_.message_failure ? A_BOLD : A_NORMAL);
+    }
     return;
   }
   const PromptLine& prompt = *view_.prompt;
@@ -236,7 +331,7 @@ void Painter::PaintMessage(int row, int columns) {
   DrawGlyphs(row, prompt_width, field_width, field, field_left, prompt.fresh ? A_REVERSE : A_UNDERLINE);
 }
 
-void Painter::PlaceCursor(int rows, int columns) {
+void Painter::PlaceCursor(int rows, int text_rows, int columns) {
   if (view_.prompt) {
     const PromptLine& prompt = *view_.prompt;
     int prompt_width = std::min(RenderCp932(prompt.prompt).width, std::max(columns - 10, 0));
@@ -248,7 +343,7 @@ void Painter::PlaceCursor(int rows, int columns) {
     return;
   }
   const OpenFile* file = state_->current_file();
-  if (view_.help || !file || TextRows(rows) == 0) {
+  if (view_.covered() || !file || text_rows == 0) {
     curs_set(0);
     return;
   }

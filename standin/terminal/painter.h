@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <string>
+#include <vector>
 
 #include "standin/editor_state.h"
 #include "standin/terminal/terminal.h"
@@ -25,13 +26,24 @@ constexpr std::chrono::milliseconds kFrameInterval{40};
 // on for the slots beyond, which no letter names.
 std::string SlotName(int slot);
 
+std::size_t MarksInAllFiles(const EditorState& state);
+// The status line's mark counts: "marks 2 in file, 4 in all".
+std::string MarkCounts(std::size_t in_file, std::size_t in_all);
+
 // Rows of the screen that show text: all but the status and message lines.
 int TextRows(int screen_rows);
 
+// Lines kept between the cursor and the top or bottom edge when the file
+// is longer than the screen, as far as the file's ends allow.
+constexpr int kScrollMargin = 3;
+
 // Moves the view so that the cursor of file (the current one) is on
-// screen, columns counted after the line numbers. A file the last screen
-// did not show, or a cursor that moved further than a line from outside
-// the screen, is shown with the cursor line in the middle.
+// screen, columns counted after the line numbers. A file that fits on the
+// screen is shown whole from its first line. Otherwise a step (the cursor
+// at most a line past the screen) scrolls just enough to keep
+// kScrollMargin lines beyond the cursor; a file the last screen did not
+// show, or a jump from further away, puts the cursor line in the middle.
+// The screen never scrolls further down than the end line needs.
 void FollowCursor(ViewState& view, const OpenFile& file, int rows, int columns);
 // Columns of the line-number gutter for a file of line_count lines.
 int GutterWidth(int line_count);
@@ -42,8 +54,7 @@ class Painter {
   void Attach(const EditorState& state) { state_ = &state; }
 
   void PaintNow();
-  // True when it drew.
-  bool PaintSoon();
+  void PaintSoon();
   void Flush();
   void Defer() { pending_ = true; }
 
@@ -51,9 +62,12 @@ class Painter {
   void Paint();
   void PaintText(const OpenFile& file, int rows, int columns);
   void PaintHelp(int rows, int columns);
+  void PaintLog(int rows, int columns);
+  void PaintPromptHelp(const std::vector<std::string>& help, int rows, int columns);
   void PaintStatus(int row, int columns);
-  void PaintMessage(int row, int columns);
-  void PlaceCursor(int rows, int columns);
+  // From row on, one row for each start column of the message.
+  void PaintMessage(int row, int columns, const std::vector<int>& starts);
+  void PlaceCursor(int rows, int text_rows, int columns);
 
   Terminal& terminal_;
   ViewState& view_;

@@ -1,16 +1,21 @@
 #include "standin/terminal/terminal.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <curses.h>
 
 #include <poll.h>
+#include <unistd.h>
 #include <termios.h>
 
+#include "standin/terminal/command_output.h"
 #include "standin/terminal/terminal_restore.h"
 
 namespace standin::terminal {
 
 namespace {
+
+const char kHoldNote[] = "\r\n[yumo-standin] Press a key to return to the editor.";
 
 // A terminfo string, or nothing when the terminal has none.
 std::string Capability(const char* name) {
@@ -69,6 +74,7 @@ std::unique_ptr<Terminal> Terminal::Open(std::string& error) {
   terminal->shift_offset_ = ShiftOffsetForTerminal(term);
   SetModes(terminal->colors_);
   InstallRestoreHandlers(terminal->fd_, modes, RestoreBytes());
+  terminal->shell_modes_ = modes;
   return terminal;
 }
 
@@ -134,14 +140,6 @@ Key Terminal::ReadAfterEscape() {
   return KeyFromEscapeSequence(sequence).value_or(Key{});
 }
 
-bool Terminal::KeyWaiting() {
-  if (!put_back_.empty()) return true;
-  std::optional<Key> key = ReadKey(0);
-  if (!key) return false;
-  put_back_.push_back(*key);
-  return true;
-}
-
 void Terminal::Beep() { beep(); }
 
 void Terminal::HandOver(const std::string& note) {
@@ -150,13 +148,62 @@ void Terminal::HandOver(const std::string& note) {
   std::fputs(note.c_str(), tty_);
   std::fflush(tty_);
   handed_over_ = true;
+  if (output_) output_->PassThrough(true);
 }
 
 void Terminal::TakeBack() {
   if (!handed_over_) return;
+  if (output_) {
+    output_->PassThrough(false);
+    if (output_->wrote_while_passing()) {
+      std::fputs(kHoldNote, tty_);
+      std::fflush(tty_);
+      WaitForPlainKey();
+    }
+  }
   handed_over_ = false;
   reset_prog_mode();
   Invalidate();
+}
+
+void Terminal::ShowUntilKey(const std::string& text) {
+  bool was_handed_over = handed_over_;
+  if (!handed_over_) {
+    endwin();
+    handed_over_ = true;
+  }
+  std::fwrite(text.data(), 1, text.size(), tty_);
+  std::fputs(kHoldNote, tty_);
+  std::fflush(tty_);
+  WaitForPlainKey();
+  if (was_handed_over) return;
+  handed_over_ = false;
+  reset_prog_mode();
+  Invalidate();
+}
+
+// The key is read in non-canonical mode without echo, as a pager reads
+// it; what follows at once (the rest of an escape sequence) goes with it,
+// so that an arrow key is one key here too.
+void Terminal::WaitForPlainKey() {
+  termios before{};
+  if (tcgetattr(fd_, &before) != 0) return;
+  termios keys = before;
+  keys.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+  keys.c_cc[VMIN] = 1;
+  keys.c_cc[VTIME] = 0;
+  tcsetattr(fd_, TCSANOW, &keys);
+  char bytes[64];
+  for (int wait = -1;; wait = kEscapeDelayMs / 4) {
+    pollfd watch{fd_, POLLIN, 0};
+    int ready = poll(&watch, 1, wait);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0 || (watch.revents & POLLIN) == 0 || read(fd_, bytes, sizeof bytes) <= 0) break;
+  }
+  tcsetattr(fd_, TCSANOW, &before);
+  // Whatever the shell writes on this screen later starts a line of its own.
+  std::fputs("\r\n", tty_);
+  std::fflush(tty_);
 }
 
 void Terminal::Invalidate() { clearok(curscr, TRUE); }

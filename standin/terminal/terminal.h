@@ -9,11 +9,15 @@
 #include <optional>
 #include <string>
 
+#include <termios.h>
+
 #include "standin/terminal/keys.h"
 
 struct screen;
 
 namespace standin::terminal {
+
+class CommandOutput;
 
 // How long an ESC waits for the rest of an escape sequence. A terminal
 // sends a key's sequence in one write, so its bytes arrive together, while
@@ -43,16 +47,25 @@ class Terminal {
   // in time or the terminal is gone (closed()).
   std::optional<Key> ReadKey(int timeout_ms);
   void PutBack(const Key& key) { put_back_.push_back(key); }
-  // Whether a key can be read at once; it stays to be read.
-  bool KeyWaiting();
   bool closed() const { return closed_; }
   void Beep();
+
+  // The terminal's modes as the shell had them, before curses.
+  const termios& shell_modes() const { return shell_modes_; }
+  // Where Korvo's output goes while it runs (nullptr: nowhere of ours);
+  // hand-overs pass it through to the terminal.
+  void AttachOutput(CommandOutput* output) { output_ = output; }
 
   // The commands get the terminal as the shell left it: curses ends for a
   // while and note is written on the plain screen.
   void HandOver(const std::string& note);
-  // Curses again; the next screen is drawn whole.
+  // Curses again; the next screen is drawn whole. When the commands wrote
+  // to the terminal meanwhile, their lines stay on the plain screen, with
+  // a line saying so, until a key is pressed, as after a shell escape.
   void TakeBack();
+  // text (bytes for the terminal) on the plain screen until a key is
+  // pressed, then curses again.
+  void ShowUntilKey(const std::string& text);
   bool handed_over() const { return handed_over_; }
   // The next screen is drawn whole, whatever the terminal shows now.
   void Invalidate();
@@ -60,6 +73,8 @@ class Terminal {
  private:
   Terminal() = default;
   Key ReadAfterEscape();
+  // Waits for a key on the plain screen, curses ended, and drops it.
+  void WaitForPlainKey();
   std::optional<Key> Decode(int got, unsigned code);
 
   std::FILE* tty_ = nullptr;
@@ -70,6 +85,8 @@ class Terminal {
   bool closed_ = false;
   bool handed_over_ = false;
   std::deque<Key> put_back_;
+  termios shell_modes_{};
+  CommandOutput* output_ = nullptr;
 };
 
 }  // namespace standin::terminal

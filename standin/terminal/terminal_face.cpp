@@ -6,6 +6,8 @@
 #include "standin/cp932.h"
 #include "standin/terminal/key_table.h"
 #include "standin/terminal/line_editing.h"
+#include "standin/terminal/prompt_help.h"
+#include "standin/terminal/view_timings.h"
 
 namespace standin::terminal {
 
@@ -51,10 +53,13 @@ void TerminalFace::TakeBack() {
   if (terminal_.handed_over()) terminal_.TakeBack();
 }
 
-std::optional<PromptReply> TerminalFace::Prompt(const EditorState& /*state*/, const PromptQuery& query) {
+std::optional<PromptReply> TerminalFace::Prompt(const EditorState& state, const PromptQuery& query) {
   TakeBack();
+  const OpenFile* file = state.current_file();
   Question question{query.prompt, query.capacity, query.width ? query.width : 72, {},
-                    "korvo-" + std::to_string(query.kind)};
+                    "korvo-" + std::to_string(query.kind),
+                    KorvoPromptHelp(query.kind, Cp932ForDisplay(WordAtCursor(state)),
+                                    file ? Cp932ForDisplay(file->shown_name()) : std::string())};
   std::optional<std::string> text = reader_.Ask(question);
   if (terminal_.closed()) return std::nullopt;
   return text ? PromptReply{false, *text} : PromptReply{true, {}};
@@ -64,23 +69,29 @@ std::optional<int> TerminalFace::WaitKey(const EditorState& /*state*/, const std
   TakeBack();
   while (true) {
     painter_.PaintNow();
+    ViewTimings::Instance().KeyScreenDrawn();
     std::optional<Key> key = terminal_.ReadKey(-1);
+    auto read = ViewTimings::Clock::now();
     if (!key) {
       if (terminal_.closed()) return std::nullopt;
       continue;
     }
     if (key->kind == KeyKind::kResize) continue;
-    if (view_.help) {
-      view_.help = false;
+    if (view_.covered()) {
+      if (!view_.ScrollCover(*key, std::max(TextRows(terminal_.rows()) - 2, 1))) view_.Uncover();
       continue;
     }
     if (view_.message_failure) view_.message.clear();
     if (std::optional<std::string> code = KeyListCode(*key)) {
       auto found = std::find(keys.begin(), keys.end(), *code);
-      if (found != keys.end()) return static_cast<int>(found - keys.begin());
+      if (found != keys.end()) {
+        ViewTimings::Instance().KeyTaken(read);
+        return static_cast<int>(found - keys.begin());
+      }
     }
     std::optional<Action> action = ActionFor(*key);
     if (action == Action::kHelp) view_.help = true;
+    else if (action == Action::kMessageLog) view_.log_shown = true;
     else if (action == Action::kRedraw) terminal_.Invalidate();
     else terminal_.Beep();
   }
@@ -93,20 +104,26 @@ std::string TerminalFace::WordAtCursor(const EditorState& state) {
 }
 
 void TerminalFace::ShowMessage(const EditorState& /*state*/, const std::string& text, uint16_t kind) {
+  OwnTime own;
+  ViewTimings::Instance().MessageArrived(kind == 0);
   view_.message = text;
   view_.message_failure = kind == 0;
+  view_.log.Add(text, kind == 0 ? LogKind::kFailure : LogKind::kNotice);
   if (kind == 0) painter_.PaintNow();
   else painter_.PaintSoon();
 }
 
 void TerminalFace::Pause(uint16_t ticks) {
   if (ticks == 0) return;
-  if (terminal_.handed_over()) {
-    std::this_thread::sleep_for(ticks == 1 ? kProgressPause : std::chrono::microseconds(ticks * kTick));
+  ViewTimings::Instance().PauseStarted(ticks);
+  if (ticks == 1) {
+    // The frame drawn stays until the next one: nothing to wait for.
+    OwnTime own;
+    painter_.PaintSoon();
     return;
   }
-  if (ticks == 1) {
-    if (painter_.PaintSoon() && !terminal_.KeyWaiting()) std::this_thread::sleep_for(kProgressPause);
+  if (terminal_.handed_over()) {
+    std::this_thread::sleep_for(std::chrono::microseconds(ticks * kTick));
     return;
   }
   painter_.PaintNow();

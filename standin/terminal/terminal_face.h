@@ -4,13 +4,13 @@
 // screen follows every change of the state (at most once a frame).
 //
 // Pauses (YMSVC_Pause) count ticks of 1/18.2 s. A pause of one tick, the
-// marking pass's pause after each progress line, is there so that the line
-// can be seen; a drawn screen stays until the next frame anyway, so the
-// pause draws a frame when one is due and then holds kProgressPause, and
-// otherwise (or while a key is waiting) does not wait at all. A pass of
-// 1,000 hits thus pauses 2 ms per 40 ms frame, not 55 s in all. A longer
-// pause (30 for notices) is held whole, unless a key comes first; the key
-// ends the pause and stays to be read, so typing ahead skips notices.
+// marking pass's pause after each progress line, is there so that the
+// line can be seen; a drawn screen stays until the next frame anyway, so
+// the pause draws a frame when one is due (at most every kFrameInterval)
+// and never waits: a pass of 1,000 hits is not held back by 55 s of
+// pauses, nor by any. A longer pause (30 for notices) is held whole,
+// unless a key comes first; the key ends the pause and stays to be read,
+// so typing ahead skips notices.
 #pragma once
 
 #include <chrono>
@@ -22,8 +22,6 @@
 #include "standin/terminal/view_state.h"
 
 namespace standin::terminal {
-
-constexpr std::chrono::milliseconds kProgressPause{2};
 
 class TerminalFace : public Face {
  public:

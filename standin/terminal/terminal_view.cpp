@@ -11,14 +11,11 @@
 #include "standin/terminal/editor_view.h"
 #include "standin/terminal/korvo_launch.h"
 #include "standin/terminal/terminal_face.h"
+#include "standin/terminal/view_timings.h"
 
 namespace standin::terminal {
 
 namespace {
-
-const char kUsage[] =
-    "usage: yumo-standin [--korvo PATH] [FILE...]     the editor on the terminal\n"
-    "       yumo-standin --script SCENARIO [--korvo PATH] [--output FILE] [--keep-temp]\n";
 
 // The display form is UTF-8; curses measures and writes it by the locale.
 // A locale of another character set gets C.UTF-8 for its characters, as
@@ -54,7 +51,9 @@ int RunView(Terminal& terminal, const std::vector<std::string>& files, const std
   view.message = StartMessage(unopened);
   view.message_failure = !unopened.empty();
   EditorView editor(model, terminal, view, painter, reader, ChooseKorvo(korvo));
-  return editor.Run();
+  int status = editor.Run();
+  ViewTimings::Instance().Write();
+  return status;
 }
 
 }  // namespace
@@ -77,35 +76,6 @@ int RunTerminalView(const std::vector<std::string>& files, const std::string& ko
   terminal.reset();  // the terminal as it was, before anything is written
   if (!failure.empty()) std::fprintf(stderr, "yumo-standin: %s\n", failure.c_str());
   return status;
-}
-
-bool IsTerminalViewCall(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i)
-    if (std::strcmp(argv[i], "--script") == 0) return false;
-  return true;
-}
-
-int RunTerminalViewMain(int argc, char** argv) {
-  std::vector<std::string> files;
-  std::string korvo;
-  bool options_done = false;
-  for (int i = 1; i < argc; ++i) {
-    std::string arg = argv[i];
-    if (options_done || arg.empty() || arg[0] != '-' || arg == "-") {
-      files.push_back(arg);
-    } else if (arg == "--") {
-      options_done = true;
-    } else if (arg == "--korvo" && i + 1 < argc) {
-      korvo = argv[++i];
-    } else if (arg == "--help") {
-      std::fputs(kUsage, stdout);
-      return 0;
-    } else {
-      std::fputs(kUsage, stderr);
-      return 2;
-    }
-  }
-  return RunTerminalView(files, korvo);
 }
 
 }  // namespace standin::terminal

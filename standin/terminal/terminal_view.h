@@ -16,10 +16,4 @@ namespace standin::terminal {
 // terminal went away, 2 when there is no terminal to use.
 int RunTerminalView(const std::vector<std::string>& files, const std::string& korvo);
 
-// Whether the command line asks for the view: it does unless it names a
-// scenario (--script).
-bool IsTerminalViewCall(int argc, char** argv);
-// The view's command line: [--korvo PATH] [--help] [--] [FILE...].
-int RunTerminalViewMain(int argc, char** argv);
-
 }  // namespace standin::terminal

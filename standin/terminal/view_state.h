@@ -6,7 +6,10 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "standin/terminal/keys.h"
+#include "standin/terminal/message_log.h"
 #include "standin/terminal/text_field.h"
 
 namespace standin::terminal {
@@ -16,6 +19,7 @@ struct PromptLine {
   TextField field;
   int width = 72;      // the field's columns on screen at most
   bool fresh = false;  // the text offered is untouched: typing replaces it
+  std::vector<std::string> help;  // UTF-8, shown above the status line
 };
 
 struct ViewState {
@@ -30,6 +34,24 @@ struct ViewState {
   bool message_failure = false;  // a failure (kind 0): drawn bold
   std::optional<PromptLine> prompt;  // a prompt replaces the message line
   bool help = false;        // the help screen covers the text
+  bool log_shown = false;   // the message log covers the text
+  int cover_scroll = 0;     // rows the help is scrolled down, the log back
+  MessageLog log;           // every message of the session
+
+  bool covered() const { return help || log_shown; }
+  void Uncover() {
+    help = log_shown = false;
+    cover_scroll = 0;
+  }
+  // Up, Down, PgUp and PgDn scroll the help or the log; true when key did.
+  // The painter keeps the scroll within what there is to show.
+  bool ScrollCover(const Key& key, int page) {
+    int step = key.kind == KeyKind::kUp ? -1 : key.kind == KeyKind::kDown ? 1
+             : key.kind == KeyKind::kPageUp ? -page : key.kind == KeyKind::kPageDown ? page : 0;
+    if (step == 0) return false;
+    cover_scroll += log_shown ? -step : step;
+    return true;
+  }
 };
 
 }  // namespace standin::terminal

@@ -74,5 +74,24 @@ TEST(DisplayLineTest, BytesThatAreNoCharacterShowEscapedOneByOne) {
   }
 }
 
+TEST(WrapColumnsTest, BreaksAfterABlankWhereItCanAndNeverSplitsAWideCharacter) {
+  struct Case {
+    const char* utf8;
+    int columns, max_rows;
+    std::vector<int> starts;
+  };
+  const Case cases[] = {
+      {"short", 10, 3, {0}},
+      {"exactly 10", 10, 3, {0}},
+      {"one two three four", 10, 3, {0, 8}},        // "one two " | "three four"
+      {"abcdefghijklmno", 10, 3, {0, 10}},          // no blank: cut at the edge
+      {"a b c d e f g h i j k l m n", 4, 2, {0, 4}},  // the rest cut off
+      {"ab 表示表示表示", 8, 3, {0, 3, 11}},       // "ab " | 4 wide ones | the last
+      {"", 10, 3, {0}},
+  };
+  for (const Case& row : cases)
+    EXPECT_EQ(WrapColumns(RenderCp932(Cp932(row.utf8)), row.columns, row.max_rows), row.starts) << row.utf8;
+}
+
 }  // namespace
 }  // namespace standin::terminal

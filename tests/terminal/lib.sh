@@ -65,8 +65,16 @@ start_view() {
 
 screen() { tm capture-pane -p -t "$session"; }
 row() { screen | sed -n "$1p"; }
-status_line() { row $((rows - 1)); }
-message_line() { row "$rows"; }
+# The status line is the last row that offers F1; a message too long for
+# one row takes the rows below it (and the text gives way above).
+status_row() { screen | grep -nF " F1 help " | tail -1 | cut -d: -f1; }
+status_line() { local at; at=$(status_row); row "${at:-$((rows - 1))}"; }
+# The message line's rows, joined: a row broken at a blank ends in it.
+message_line() {
+  local at
+  at=$(status_row)
+  screen | tail -n +$((${at:-$((rows - 1))} + 1)) | sed 's/ *$//' | paste -sd' ' | sed 's/ *$//'
+}
 pane() { tm display -p -t "$session" "$1"; }
 
 screen_has() { screen | grep -qF -- "$1"; }

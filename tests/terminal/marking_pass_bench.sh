@@ -1,45 +1,66 @@
 #!/usr/bin/env bash
-# Times a marking pass in the terminal view: a file of HITS lines, each a
-# hit, searched by Korvo run from the view in a tmux terminal, from the
-# Enter at the file prompt to "Korvo ended"; then the same run with the
-# scripted face, which never pauses or draws, for the cost of Korvo and the
-# link alone. It measures, it passes or fails nothing. Each progress line
-# pauses one tick (55 ms, 55 s for 1,000 hits); the view holds 2 ms of it
-# only when it draws a frame.
+# The terminal view's speed, measured inside the view (YUMO_VIEW_TIMINGS)
+# while it runs in a tmux terminal: a marking pass over a file of HITS
+# lines, each a hit, from its first progress line to "Complete mark.", with
+# the view's own part of it (drawing, pausing); then STEPS tag-jump steps,
+# each from the key read to the screen that waits for the next key; then
+# what the view and Korvo use of the processor while tag-jump mode waits
+# for a key for 2 s. Last, the same pass with the scripted face, which
+# never draws, for the cost of Korvo and the link alone. It measures, it
+# passes or fails nothing.
 #
-#   tests/terminal/marking_pass_bench.sh BUILD_BIN [HITS]
+#   tests/terminal/marking_pass_bench.sh BUILD_BIN [HITS] [STEPS]
 #
 # BUILD_BIN: the directory with yumo-standin, korvo and izgrep.
 set -euo pipefail
 
-bin=${1:?usage: marking_pass_bench.sh BUILD_BIN [HITS]}
+bin=$(cd "${1:?usage: marking_pass_bench.sh BUILD_BIN [HITS] [STEPS]}" && pwd)
 hits=${2:-1000}
+steps=${3:-100}
 STANDIN=$bin/yumo-standin KORVO_BINARY=$bin/korvo SAMPLES=/nonexistent FAKES=/nonexistent
 source "$(dirname "$0")/lib.sh"
 
+# Processor time of a process so far, in clock ticks (user + system).
+cpu_ticks() {
+  local fields
+  read -r -a fields < "/proc/$1/stat"
+  echo $((fields[13] + fields[14]))
+}
+
 for i in $(seq "$hits"); do echo "    total += hit_$i;"; done > "$work/many.c"
-start_view -- many.c
+start_view YUMO_VIEW_TIMINGS="$work/timings" -- many.c
 keys F9
 wait_until "the option prompt" message_has "Korvo option string"
-answer ""
+answer t
 wait_until "the search word prompt" message_has "Search Word? ->"
 answer "total"
 wait_until "the file prompt" message_has "Search Files? ->"
-started=$(date +%s.%N)
 answer many.c
-patience=600 wait_until "Korvo's end" message_has "Korvo ended: exit 0"
-ended=$(date +%s.%N)
-status_has "marks $hits of $hits" || fail "not every hit was marked"
-ticks=$(getconf CLK_TCK)
-read -r -a fields < "/proc/$(cat "$work/view.pid")/stat"
-awk -v hits="$hits" -v a="$started" -v b="$ended" -v cpu=$(( (fields[13] + fields[14]) * 1000 / ticks )) \
-  'BEGIN { printf "terminal view: %d hits marked in %.2f s (the view process: %d ms of processor time)\n", hits, b - a, cpu }'
+patience=600 wait_until "tag-jump mode on the first hit" message_has "Korvo Tagjump"
+status_has "marks $hits in file, $hits in all" || fail "not every hit was marked"
+
+view=$(cat "$work/view.pid")
+korvo=$(cat "/proc/$view/task/"*/children | xargs -n1 | head -1)
+[ "$(cat "/proc/$korvo/comm")" = korvo ] || fail "Korvo is not the view's child"
+view_before=$(cpu_ticks "$view") korvo_before=$(cpu_ticks "$korvo")
+sleep 2
+view_idle=$(($(cpu_ticks "$view") - view_before)) korvo_idle=$(($(cpu_ticks "$korvo") - korvo_before))
+
+for step in $(seq 2 $((steps + 1))); do
+  keys C-n
+  wait_until "hit $step" status_has "line $step/"
+done
+keys Escape
+wait_until "Korvo's end" message_has "Korvo ended: exit 0"
 keys C-q
 view_exit_status > /dev/null
+cat "$work/timings"
+awk -v hz="$(getconf CLK_TCK)" -v v="$view_idle" -v k="$korvo_idle" \
+  'BEGIN { printf "idle in tag-jump mode, 2 s: the view %d ms, Korvo %d ms of processor time\n", v * 1000 / hz, k * 1000 / hz }'
 
 printf 'env PATH=%s:/usr/bin:/bin\ncwd %s\nopen many.c current\ntype total\ntype many.c\n' "$bin" "$work" > "$work/pass.scenario"
 started=$(date +%s.%N)
 "$bin/yumo-standin" --script "$work/pass.scenario" --korvo "$bin/korvo" --output "$work/pass.transcript"
 ended=$(date +%s.%N)
 grep -q "marks=1-\|marks=1,2," "$work/pass.transcript" || fail "the scripted pass marked nothing"
-awk -v a="$started" -v b="$ended" 'BEGIN { printf "scripted face: the same pass in %.2f s\n", b - a }'
+awk -v a="$started" -v b="$ended" 'BEGIN { printf "scripted face: the same run, whole, in %.2f s\n", b - a }'

@@ -4,6 +4,7 @@
 
 #include "standin/terminal/painter.h"
 #include "standin/terminal/terminal_face.h"
+#include "standin/terminal/view_timings.h"
 #include "tests/terminal/cp932_text.h"
 
 namespace standin::terminal {
@@ -43,17 +44,68 @@ TEST(FollowCursorTest, AFileNotShownBeforeIsShownWithTheCursorInTheMiddle) {
   EXPECT_EQ(view.top, 40);
 }
 
-TEST(FollowCursorTest, OneLinePastTheEdgeScrollsByOneAndAJumpRecentres) {
+TEST(FollowCursorTest, AStepKeepsTheMarginAndAJumpRecentres) {
   ViewState view;
   OpenFile file = Lines(100);
   FollowCursor(view, file, 20, 80);
   EXPECT_EQ(view.top, 1);
-  file.cursor = 21;
+  file.cursor = 17;  // the 17th of 20 rows: three left below it
+  FollowCursor(view, file, 20, 80);
+  EXPECT_EQ(view.top, 1);
+  file.cursor = 18;
   FollowCursor(view, file, 20, 80);
   EXPECT_EQ(view.top, 2);
+  file.cursor = 22;  // one past the screen's last row
+  FollowCursor(view, file, 20, 80);
+  EXPECT_EQ(view.top, 6);
+  file.cursor = 8;  // back up, within the margin of the top edge
+  FollowCursor(view, file, 20, 80);
+  EXPECT_EQ(view.top, 5);
   file.cursor = 80;
   FollowCursor(view, file, 20, 80);
   EXPECT_EQ(view.top, 70);
+}
+
+// ^B back to a line of a short file that an earlier screen had scrolled:
+// the whole file is shown again, not a window that hides its first lines.
+TEST(FollowCursorTest, AFileThatFitsIsShownWholeWhereverTheViewStood) {
+  ViewState view;
+  OpenFile file = Lines(27);
+  file.cursor = 25;
+  FollowCursor(view, file, 28, 80);
+  EXPECT_EQ(view.top, 1);
+  view.top = 6;  // as a page down had left it
+  FollowCursor(view, file, 28, 80);
+  EXPECT_EQ(view.top, 1);
+  OpenFile other = Lines(27);
+  other.name = "U.C";
+  other.cursor = 27;
+  FollowCursor(view, other, 28, 80);
+  EXPECT_EQ(view.top, 1) << "a file shown for the first time";
+}
+
+TEST(FollowCursorTest, NeverScrollsFurtherThanTheEndLineNeeds) {
+  ViewState view;
+  OpenFile file = Lines(100);
+  file.cursor = 99;  // a jump near the end: no half screen of '~'
+  FollowCursor(view, file, 20, 80);
+  EXPECT_EQ(view.top, 82);
+  file.cursor = 101;  // the end line, on the last row
+  FollowCursor(view, file, 20, 80);
+  EXPECT_EQ(view.top, 82);
+}
+
+TEST(FollowCursorTest, ASmallScreenKeepsWhatMarginItCan) {
+  ViewState view;
+  OpenFile file = Lines(100);
+  file.cursor = 10;
+  FollowCursor(view, file, 3, 80);
+  EXPECT_EQ(view.top, 9) << "one row each side of the cursor";
+  file.cursor = 11;
+  FollowCursor(view, file, 3, 80);
+  EXPECT_EQ(view.top, 10);
+  FollowCursor(view, file, 1, 80);
+  EXPECT_EQ(view.top, 11);
 }
 
 TEST(FollowCursorTest, ACursorMovedFromElsewhereStartsAtTheLinesStart) {
@@ -78,6 +130,31 @@ TEST(FollowCursorTest, ALongLineScrollsSidewaysToTheCursor) {
   view.shown_cursor = file.cursor;
   FollowCursor(view, file, 20, 80);
   EXPECT_EQ(view.left, 71);
+}
+
+TEST(ScrollCoverTest, TheHelpScrollsDownAndTheLogBackAndOtherKeysDoNot) {
+  ViewState view;
+  view.help = true;
+  EXPECT_TRUE(view.ScrollCover(PlainKey(KeyKind::kPageDown), 20));
+  EXPECT_TRUE(view.ScrollCover(PlainKey(KeyKind::kUp), 20));
+  EXPECT_EQ(view.cover_scroll, 19);
+  EXPECT_FALSE(view.ScrollCover(ControlKey('Q'), 20)) << "a key that closes the help";
+  view.Uncover();
+  EXPECT_EQ(view.cover_scroll, 0);
+  view.log_shown = true;  // the newest rows first: Up goes back in time
+  EXPECT_TRUE(view.ScrollCover(PlainKey(KeyKind::kUp), 20));
+  EXPECT_TRUE(view.ScrollCover(PlainKey(KeyKind::kPageUp), 20));
+  EXPECT_EQ(view.cover_scroll, 21);
+}
+
+TEST(PercentileTest, TakesTheNearestRank) {
+  std::vector<int64_t> steps;
+  for (int64_t i = 100; i >= 1; --i) steps.push_back(i);  // in any order
+  EXPECT_EQ(Percentile(steps, 50), 50);
+  EXPECT_EQ(Percentile(steps, 95), 95);
+  EXPECT_EQ(Percentile(steps, 100), 100);
+  EXPECT_EQ(Percentile({7}, 95), 7);
+  EXPECT_EQ(Percentile({}, 95), 0);
 }
 
 }  // namespace

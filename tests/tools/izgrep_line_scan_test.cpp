@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/case_name.h"
 #include "tools/izgrep/line_scan.h"
 
 namespace {
@@ -77,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
         ScanCase{"empty word matches every line but no line after the last LF", "a\n\r\nb\n", "",
                  {{1, "a"}, {2, ""}, {3, "b"}}},
         ScanCase{"empty buffer", "", "", {}},
-        ScanCase{"hit at the very start and end", "foo\nbar\nfoo", "foo", {{1, "foo"}, {3, "foo"}}}));
+        ScanCase{"hit at the very start and end", "foo\nbar\nfoo", "foo", {{1, "foo"}, {3, "foo"}}}), ReadableCaseName());
 
 TEST(ScanLines, numbers_from_the_first_line_number_and_returns_the_line_ends_it_saw) {
   Scan scan = ScanText("a\nfoo\nb\n", "foo", 41);

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/case_name.h"
 #include "tools/izgrep/options.h"
 
 namespace {
@@ -44,7 +45,7 @@ INSTANTIATE_TEST_SUITE_P(
         OptionsCase{{"-t", "--", "-i", "a.c"}, false, false, "-i", {"a.c"}},
         OptionsCase{{"--", "--", "a.c"}, false, false, "--", {"a.c"}},
         OptionsCase{{"", "a.c"}, false, false, "", {"a.c"}},
-        OptionsCase{{"foo", "-i", "--help"}, false, false, "foo", {"-i", "--help"}}));
+        OptionsCase{{"foo", "-i", "--help"}, false, false, "foo", {"-i", "--help"}}), ReadableCaseName());
 
 TEST(ParseArguments, refuses_a_run_without_word_or_without_files) {
   EXPECT_EQ(izgrep::ParseArguments({}).error, "no WORD given");

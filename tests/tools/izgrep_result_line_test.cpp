@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "tests/case_name.h"
 #include "common/option_flags.h"
 #include "izgrep_capture.h"
 #include "results/result_line.h"
@@ -37,7 +38,7 @@ INSTANTIATE_TEST_SUITE_P(
                     NameCase{"dir/a:b.c", "dir/a:b.c"}, NameCase{"dir\\a:b.c", "dir\\a:b.c"},
                     NameCase{"say\"hi\".c", std::nullopt}, NameCase{"a;1.c", std::nullopt},
                     NameCase{"cr\r.c", std::nullopt}, NameCase{"lf\n.c", std::nullopt},
-                    NameCase{"nul\0.c"s, std::nullopt}, NameCase{"", std::nullopt}));
+                    NameCase{"nul\0.c"s, std::nullopt}, NameCase{"", std::nullopt}), ReadableCaseName());
 
 TEST(AppendResultLine, writes_name_blank_number_colon_blank_text_and_lf) {
   std::string line = Captured([](izgrep::OutputBuffer& out) {

@@ -3,6 +3,7 @@
 #include <random>
 #include <string>
 
+#include "tests/case_name.h"
 #include "tools/izgrep/word_finder.h"
 
 namespace {
@@ -51,7 +52,7 @@ INSTANTIATE_TEST_SUITE_P(
         FindCase{"\xE4x", "\xC4X", true, kNone}, FindCase{"`a", "@A", true, kNone},
         FindCase{"[", "{", true, kNone}, FindCase{"\x83\x41", "\x83\x61", true, 0},
         // Bytes beyond ASCII and NUL are matched as they are.
-        FindCase{"a\0b\xFF"s, "\0b\xFF"s, false, 1}, FindCase{"a\0b\xFF"s, "\0B\xFF"s, true, 1}));
+        FindCase{"a\0b\xFF"s, "\0b\xFF"s, false, 1}, FindCase{"a\0b\xFF"s, "\0B\xFF"s, true, 1}), ReadableCaseName());
 
 // A reference for every text and word over a small alphabet, where partial
 // matches and shifts go wrong most easily.

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/case_name.h"
 #include "platform/posix/test_hooks.h"
 #include "run/environment.h"
 
@@ -15,6 +16,11 @@ struct LookupCase {
   const char* value;  // what the destination holds afterwards
   bool whole;
 };
+
+void PrintTo(const LookupCase& c, std::ostream* out) {
+  *out << c.name << " in";
+  for (const char* entry : c.environment) *out << ' ' << entry;
+}
 
 class EnvLookupCases : public testing::TestWithParam<LookupCase> {
  protected:
@@ -42,6 +48,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, EnvLookupCases, testing::Values(
     LookupCase{{"TM=/x", "T=/y"}, "TMP", 0, "keep", true},
     LookupCase{{"KORVO=a=b"}, "KORVO", 1, "a=b", true},
     // A value that does not fit is cut to the buffer and said to be cut.
-    LookupCase{{"TMP=/1234567890"}, "TMP", 1, "/123456", false}));
+    LookupCase{{"TMP=/1234567890"}, "TMP", 1, "/123456", false}), ReadableCaseName());
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "tests/case_name.h"
 #include "run/options.h"
 
 namespace {
@@ -23,6 +24,8 @@ struct OptionCase {
   OptionState expected;
 };
 
+void PrintTo(const OptionCase& c, std::ostream* out) { *out << (*c.text ? c.text : "empty"); }
+
 class ParseOptionsTest : public testing::TestWithParam<OptionCase> {};
 
 TEST_P(ParseOptionsTest, sets_flags_and_mode_as_the_letters_say) {
@@ -42,7 +45,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ParseOptionsTest, testing::Values(
     OptionCase{"TOM",       {1, 1, 0, 0, 0, 0, 0, 0}},
     OptionCase{"3ot",       {1, 1, 0, 1, 0, 1, 0, 3}},
     OptionCase{"cre",       {1, 1, 1, 0, 1, 0, 1, 0}},
-    OptionCase{" t-\x81\xff", {1, 1, 0, 0, 0, 1, 0, 0}}));
+    OptionCase{" t-\x81\xff", {1, 1, 0, 0, 0, 1, 0, 0}}), ReadableCaseName());
 
 TEST(ParseOptions, toggles_a_flag_holding_any_value_but_one_to_one) {
   ResetOptions();

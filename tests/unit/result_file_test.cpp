@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +15,7 @@
 #include <string>
 
 #include "platform/system.h"
+#include "tests/case_name.h"
 #include "program_exit.h"
 
 namespace {
@@ -122,6 +124,7 @@ struct PlantCase {
   const char* what;
   bool dropped;  // the drop step deletes it
 };
+void PrintTo(const PlantCase& plant, std::ostream* out) { *out << plant.what; }
 
 class PlantedAtThePath : public ResultFileTest, public testing::WithParamInterface<PlantCase> {
  protected:
@@ -163,7 +166,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, PlantedAtThePath, testing::Values(
     PlantCase{"a symbolic link", true},
     PlantCase{"a dangling symbolic link", true},
     PlantCase{"a directory", false},
-    PlantCase{"a FIFO", false}));
+    PlantCase{"a FIFO", false}), ReadableCaseName());
 
 // The claim is another process's business: a child process stands in for
 // the second run.
@@ -198,6 +201,26 @@ TEST_F(ResultFileTest, an_early_end_deletes_the_file_this_run_created_and_keeps_
   ASSERT_TRUE(HoldResultFile(path_.c_str(), false));
   EXPECT_EQ(ExitStatusOf([] { ExitProgram(1); }), 1);
   EXPECT_EQ(Contents(path_), "left by an earlier run 1: x\n");
+}
+
+TEST_F(ResultFileTest, a_run_ended_by_a_signal_deletes_the_file_it_created_and_keeps_a_left_over_one) {
+  for (int signal_number : {SIGTERM, SIGHUP, SIGINT}) {
+    for (bool left_over : {false, true}) {
+      if (left_over) std::ofstream(path_) << "left by an earlier run 1: x\n";
+      pid_t child = fork();
+      if (child == 0) {
+        ClaimResultFile(path_.c_str());
+        HoldResultFile(path_.c_str(), true);
+        raise(signal_number);
+        _exit(0);
+      }
+      int status = 0;
+      waitpid(child, &status, 0);
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal_number) << "the signal still ends the run";
+      EXPECT_EQ(fs::exists(path_), left_over) << signal_number;
+      fs::remove(path_);
+    }
+  }
 }
 
 }  // namespace

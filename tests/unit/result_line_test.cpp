@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "tests/case_name.h"
 #include "common/option_flags.h"
 #include "results/result_line.h"
 
@@ -291,7 +292,7 @@ TEST_P(ResultLineTable, yields_what_the_row_says_in_every_mode_and_colon_form) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Lines, ResultLineTable, testing::ValuesIn(kRows));
+INSTANTIATE_TEST_SUITE_P(Lines, ResultLineTable, testing::ValuesIn(kRows), ReadableCaseName());
 
 class ResultLineOptions : public testing::Test {
  protected:

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/case_name.h"
 #include "editor_log.h"
 #include "platform/posix/test_hooks.h"
 #include "platform/system.h"
@@ -108,6 +109,11 @@ struct ModeCase {
   std::vector<std::string> expected;  // commands, with RESULT for the quoted result path
 };
 
+void PrintTo(const ModeCase& c, std::ostream* out) {
+  *out << "options " << (*c.options ? c.options : "none");
+  for (const std::string& name : c.open) *out << ' ' << name;
+}
+
 class CommandsByMode : public SearchRunTest, public testing::WithParamInterface<ModeCase> {};
 
 TEST_P(CommandsByMode, run_as_the_mode_and_each_file_say) {
@@ -139,7 +145,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, CommandsByMode, testing::Values(
     ModeCase{"o", {"A.C", "x/_KORVO_.TMP", "B.C"}, {"w"},
              {"izgrep -t  w 'A.C' >> RESULT", "izgrep -t  w 'B.C' >> RESULT"}},
     ModeCase{"1d", {"x/_KORVO_.TMP", "B.C"}, {}, {}},
-    ModeCase{"1", {"x/_KORVO_.TMP", "B.C"}, {}, {"cl -Zs   'B.C' >> RESULT"}}));
+    ModeCase{"1", {"x/_KORVO_.TMP", "B.C"}, {}, {"cl -Zs   'B.C' >> RESULT"}}), ReadableCaseName());
 
 TEST_F(SearchRunTest, names_from_the_editor_reach_the_shell_as_one_word) {
   editor_.model.OpenMemoryFile("a;touch PWNED;.c", {"x"});

@@ -1,6 +1,7 @@
 // The command strings the stand-in carries out for YMSVC_Macro.
 #include <gtest/gtest.h>
 
+#include "tests/case_name.h"
 #include "host/host_regs.h"
 #include "host/services.h"
 #include "standin/harness.h"
@@ -119,6 +120,8 @@ struct TagCase {
   int number;
 };
 
+void PrintTo(const TagCase& c, std::ostream* out) { *out << (*c.line ? c.line : "empty"); }
+
 class TagPlaceShapes : public testing::TestWithParam<TagCase> {};
 
 TEST_P(TagPlaceShapes, yield_the_file_and_line_they_name) {
@@ -150,6 +153,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, TagPlaceShapes, testing::Values(
     TagCase{"SUB.C text", nullptr, 0},
     TagCase{"", nullptr, 0},
     TagCase{"   ", nullptr, 0},
-    TagCase{"12 errors", nullptr, 0}));
+    TagCase{"12 errors", nullptr, 0}), ReadableCaseName());
 
 }  // namespace

@@ -2,6 +2,7 @@
 // scenario format.
 #include <gtest/gtest.h>
 
+#include "tests/case_name.h"
 #include "standin/disk_files.h"
 #include "standin/key_list.h"
 #include "standin/scenario.h"
@@ -63,6 +64,24 @@ TEST_F(ResolveWithoutCase, takes_an_absolute_name_as_it_is) {
   std::string upper = dir.path() + "/ABS.txt";
   EXPECT_EQ(standin::ResolveWithoutCase("/elsewhere", path), path);
   EXPECT_EQ(standin::ResolveWithoutCase("", upper), path);
+}
+
+TEST_F(ResolveWithoutCase, spells_a_name_as_the_disk_does_keeping_its_separators) {
+  dir.Write("generic/tclDecls.h", "decls");
+  struct Case {
+    const char* name;
+    const char* spelled;
+  };
+  const Case cases[] = {
+      {"GENERIC\\TCLDECLS.H", "generic\\tclDecls.h"},
+      {"GENERIC/TCLDECLS.H", "generic/tclDecls.h"},
+      {"generic/tclDecls.h", "generic/tclDecls.h"},
+      {"./GENERIC//TCLDECLS.H", "./generic//tclDecls.h"},
+      {"GENERIC/NONE.H", "GENERIC/NONE.H"},  // nothing there: as given
+  };
+  for (const Case& row : cases) EXPECT_EQ(standin::DiskSpelling(dir.path(), row.name), row.spelled) << row.name;
+  std::string absolute = dir.path() + "/GENERIC/TCLDECLS.H";
+  EXPECT_EQ(standin::DiskSpelling("", absolute), dir.path() + "/generic/tclDecls.h");
 }
 
 TEST(ReadLines, drops_line_ends_and_adds_no_line_for_a_final_line_feed) {
@@ -159,6 +178,9 @@ struct BadScenario {
   const char* error;
 };
 
+// The fault is named by what it says.
+void PrintTo(const BadScenario& c, std::ostream* out) { *out << c.error; }
+
 class ScenarioFaults : public testing::TestWithParam<BadScenario> {};
 
 TEST_P(ScenarioFaults, are_named_with_their_line) {
@@ -176,7 +198,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ScenarioFaults, testing::Values(
     BadScenario{"fault wrong-colour\n", "line 1: no such fault: wrong-colour"},
     BadScenario{"link carrier-pigeon\n", "line 1: no such link: carrier-pigeon"},
     BadScenario{"args \"open\n", "line 1: a quote that is never closed"},
-    BadScenario{"type \xE2\x82\xAC\n", "line 1: text that code page 932 cannot hold: \xE2\x82\xAC"}));
+    BadScenario{"type \xE2\x82\xAC\n", "line 1: text that code page 932 cannot hold: \xE2\x82\xAC"}), ReadableCaseName());
 
 TEST(Scenario, expands_the_placeholders_and_leaves_other_braces) {
   EXPECT_EQ(standin::ExpandPlaceholders("{tmp}/a:{here}/b:{bin}:{other}{tmp", {"/t", "/h", "/b"}),

@@ -88,6 +88,7 @@ TEST_F(StandinSemantics, file_open_keeps_the_name_as_given_and_reads_lines_as_by
   editor.model.SetDirectory(dir.path());
   ASSERT_EQ(YMSVC_FOpen("SUB.C", 0), 0);
   EXPECT_EQ(NameAt('Z'), "SUB.C");
+  EXPECT_EQ(state().files[0].shown_name(), "Sub.c") << "people are shown the disk's spelling";
   EXPECT_EQ(state().files[0].lines, (std::vector<std::string>{"one", "two", "\x82\xa0 three"}));
   EXPECT_EQ(YMSVC_FOpen("sub.C", 0), 1) << "the same file under another case";
   EXPECT_EQ(state().files.size(), 1u);

@@ -6,6 +6,7 @@
 #include "editor_log.h"
 #include "marks/tag_jump.h"
 #include "standin/harness.h"
+#include "tests/case_name.h"
 
 namespace {
 
@@ -114,6 +115,10 @@ struct SameBaseCase {
   std::string line;
   int target;
 };
+void PrintTo(const SameBaseCase& row, std::ostream* out) {
+  for (const std::string& name : row.open) *out << name << ' ';
+  *out << row.line;
+}
 
 class TagJumpSameBaseName : public TagJumpTest, public testing::WithParamInterface<SameBaseCase> {};
 
@@ -132,7 +137,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, TagJumpSameBaseName, testing::Values(
     SameBaseCase{{"UTIL.C", "LIB/UTIL.C"}, "util.c 5: b", 0},
     SameBaseCase{{"UTIL.C", "LIB/UTIL.C"}, "lib/util.c 2: a", 1},
     SameBaseCase{{"C:\\SRC\\LIB\\UTIL.C", "C:\\SRC\\UTIL.C"}, "UTIL.C 5: b", 1},
-    SameBaseCase{{"C:\\SRC\\LIB\\UTIL.C", "C:\\SRC\\UTIL.C"}, "LIB\\UTIL.C 2: a", 0}));
+    SameBaseCase{{"C:\\SRC\\LIB\\UTIL.C", "C:\\SRC\\UTIL.C"}, "LIB\\UTIL.C 2: a", 0}), ReadableCaseName());
 
 TEST_F(TagJumpTest, a_result_file_that_is_not_open_ends_the_mode_at_once) {
   editor_.model.OpenMemoryFile("SUB.C", {"x"});

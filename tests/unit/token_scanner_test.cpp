@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/case_name.h"
 #include "results/token_scanner.h"
 
 namespace {
@@ -101,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(EdgeCases, ScanTokenTable, testing::Values(
     // token; the second byte of a double-byte character is one of them.
     ScanCase{"\x01\x0b\x0c\x7f\x80\xff X", kBlank, "\x01\x0b\x0c\x7f\x80\xff", 6},
     ScanCase{"\x01 X", kBlank, "\x01", 1},
-    ScanCase{"\x95\x5c\x83\x40:X", kColon, "\x95\x5c\x83\x40", 4}));
+    ScanCase{"\x95\x5c\x83\x40:X", kColon, "\x95\x5c\x83\x40", 4}), ReadableCaseName());
 
 // The destination sits between guard bytes, so a write past its capacity
 // (or before it) shows.

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/case_name.h"
 #include "host/host_regs.h"
 #include "host/services.h"
 #include "host/utilities.h"
@@ -230,6 +231,11 @@ struct FindCase {
   int16_t expected;
 };
 
+void PrintTo(const FindCase& c, std::ostream* out) {
+  *out << (*c.looked_for ? c.looked_for : "nothing") << " in";
+  for (const std::string& slot : c.slots) *out << ' ' << slot;
+}
+
 class FindOpenFileByName : public Utilities, public testing::WithParamInterface<FindCase> {};
 
 TEST_P(FindOpenFileByName, matches_the_whole_name_or_its_end_after_a_separator) {
@@ -266,7 +272,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, FindOpenFileByName, testing::Values(
     // look like an option, is the name itself.
     FindCase{"./-E.C", {"src/-e.c", "-e.c"}, 1},
     FindCase{".\\-E.C", {"-e.c"}, 0},
-    FindCase{"../-E.C", {"-e.c"}, -1}));
+    FindCase{"../-E.C", {"-e.c"}, -1}), ReadableCaseName());
 
 TEST_F(Utilities, find_open_file_stops_at_a_whole_name_and_reads_every_slot_otherwise) {
   ServeSlots({"LIB/UTIL.C", "UTIL.C", "X.C", "Y.C"});

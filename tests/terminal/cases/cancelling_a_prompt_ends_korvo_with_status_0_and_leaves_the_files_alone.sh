@@ -20,7 +20,7 @@ type_text "never typed in full"
 keys Escape
 wait_until "Korvo's end" message_has "Korvo ended: exit 0"
 status_has ":main.c " || fail "the current file changed"
-status_has "marks 0 of 0" || fail "a cancelled run marked lines"
+status_has "marks 0 in file, 0 in all" || fail "a cancelled run marked lines"
 status_has "files 2" || fail "a cancelled run opened files"
 
 # The option prompt offers the last option string; typing replaces it.

@@ -12,6 +12,8 @@ start_view -- main.c
 keys F9
 wait_until "the option prompt" message_has "Korvo option string"
 answer 3t
+wait_until "the compiler's words held until a key" screen_has "fake tcc: compiling main.c"
+keys Enter
 
 wait_until "the first diagnostic" at main.c 14
 wait_until "the banner" message_has "Korvo Tagjump"

@@ -1,0 +1,28 @@
+// yumo-standin's command line, for both faces:
+//   yumo-standin [--korvo PATH] [--] [FILE...]          the terminal view
+//   yumo-standin --script SCENARIO [--korvo PATH] [--output FILE] [--keep-temp]
+//   yumo-standin --help | --version
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace standin {
+
+enum class Face { kTerminal, kScript, kHelp, kVersion };
+
+struct CommandLine {
+  Face face = Face::kTerminal;
+  std::vector<std::string> files;  // the terminal view's files to open
+  std::string script, korvo, output;
+  bool keep_temp = false;
+};
+
+extern const char kCommandLineUsage[];
+
+// Reads the arguments after the program's name. On a fault returns false
+// with error naming the argument at fault, as one line without the
+// program's name.
+bool ParseCommandLine(const std::vector<std::string>& arguments, CommandLine& line, std::string& error);
+
+}  // namespace standin

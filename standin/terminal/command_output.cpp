@@ -1,0 +1,131 @@
+#include "standin/terminal/command_output.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+namespace standin::terminal {
+
+namespace {
+
+void CloseFd(int& fd) {
+  if (fd >= 0) close(fd);
+  fd = -1;
+}
+
+void WriteAll(int fd, const char* bytes, std::size_t length) {
+  while (length > 0) {
+    ssize_t done = write(fd, bytes, length);
+    if (done < 0 && errno == EINTR) continue;
+    if (done <= 0) return;  // the terminal is gone: nobody to show it to
+    bytes += done;
+    length -= static_cast<std::size_t>(done);
+  }
+}
+
+}  // namespace
+
+std::unique_ptr<CommandOutput> CommandOutput::Open(int terminal_fd, const termios& modes, std::string& error) {
+  std::unique_ptr<CommandOutput> output(new CommandOutput);
+  output->terminal_fd_ = terminal_fd;
+  winsize size{};
+  ioctl(terminal_fd, TIOCGWINSZ, &size);
+  termios child_modes = modes;
+  if (openpty(&output->master_fd_, &output->child_fd_, nullptr, &child_modes, &size) != 0) {
+    error = std::string("no pseudo-terminal: ") + std::strerror(errno);
+    return nullptr;
+  }
+  // Neither end may reach the commands but as their output.
+  fcntl(output->master_fd_, F_SETFD, FD_CLOEXEC);
+  fcntl(output->child_fd_, F_SETFD, FD_CLOEXEC);
+  fcntl(output->master_fd_, F_SETFL, fcntl(output->master_fd_, F_GETFL) | O_NONBLOCK);
+  int stop[2];
+  if (pipe2(stop, O_CLOEXEC) != 0) {
+    error = std::string("no pipe: ") + std::strerror(errno);
+    return nullptr;
+  }
+  output->stop_read_ = stop[0];
+  output->stop_write_ = stop[1];
+  output->relay_ = std::thread([raw = output.get()] { raw->Relay(); });
+  return output;
+}
+
+CommandOutput::~CommandOutput() {
+  Finish();
+  CloseFd(child_fd_);  // when Open failed before the relay began
+  CloseFd(master_fd_);
+  CloseFd(stop_read_);
+  CloseFd(stop_write_);
+}
+
+void CommandOutput::Relay() {
+  while (true) {
+    pollfd watch[2] = {{master_fd_, POLLIN, 0}, {stop_read_, POLLIN, 0}};
+    if (poll(watch, 2, -1) < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    if (watch[1].revents != 0) return;
+    std::lock_guard<std::mutex> hold(mutex_);
+    if (!TakeAvailable()) return;
+  }
+}
+
+bool CommandOutput::TakeAvailable() {
+  char bytes[4096];
+  while (true) {
+    ssize_t got = read(master_fd_, bytes, sizeof bytes);
+    if (got > 0) {
+      Take(bytes, static_cast<std::size_t>(got));
+      continue;
+    }
+    if (got < 0 && errno == EINTR) continue;
+    // EAGAIN: nothing more for now. EIO (or 0): every writer has closed.
+    return got < 0 && errno == EAGAIN;
+  }
+}
+
+void CommandOutput::Take(const char* bytes, std::size_t length) {
+  if (passing_) {
+    WriteAll(terminal_fd_, bytes, length);
+    wrote_ = true;
+    return;
+  }
+  std::size_t room = kMaxKeptOutput - kept_.size();
+  kept_.append(bytes, std::min(room, length));
+  dropped_ += length - std::min(room, length);
+}
+
+void CommandOutput::PassThrough(bool on) {
+  std::lock_guard<std::mutex> hold(mutex_);
+  if (master_fd_ >= 0) TakeAvailable();
+  passing_ = on;
+  if (on) wrote_ = false;
+}
+
+bool CommandOutput::wrote_while_passing() {
+  std::lock_guard<std::mutex> hold(mutex_);
+  return wrote_;
+}
+
+void CommandOutput::Finish() {
+  if (!relay_.joinable()) return;
+  CloseFd(child_fd_);
+  {
+    std::lock_guard<std::mutex> hold(mutex_);
+    passing_ = false;
+    TakeAvailable();
+  }
+  // A command left running in the background may hold the pseudo-terminal
+  // open; the relay is not waited for beyond what is there now.
+  char stop = 's';
+  [[maybe_unused]] ssize_t ignored = write(stop_write_, &stop, 1);
+  relay_.join();
+}
+
+}  // namespace standin::terminal

@@ -36,12 +36,22 @@ const char HelpText[] =
     "\n"
     "man korvo tells more: every message, what it means, and the exit statuses.\n";
 
+namespace {
+
+// The whole argument, its end included: "--helpme" is no request for help.
+template <size_t N>
+bool IsWholly(const char* argument, const char (&word)[N]) {
+  return strncmp(argument, word, N) == 0;
+}
+
+}  // namespace
+
 bool AnswerHelpRequest(const char* argument) {
-  if (strcmp(argument, "--help") == 0) {
+  if (IsWholly(argument, "--help")) {
     WriteConsoleText(HelpText);
     return true;
   }
-  if (strcmp(argument, "--version") == 0) {
+  if (IsWholly(argument, "--version")) {
     char line[16];
     snprintf(line, sizeof line, "korvo %s\n", VersionText);
     WriteConsoleText(line);

@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev libncurses-dev tmux locales dosbox)
+packages=(cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev libncurses-dev tmux locales)
 missing=()
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
@@ -18,6 +18,19 @@ if [ ${#missing[@]} -gt 0 ]; then
     apt-get install -y -qq --no-install-recommends "${missing[@]}"
   else
     echo "missing packages (install them, or run as root): ${missing[*]}" >&2
+  fi
+fi
+
+# The DOS tests run KORVO.COM in DOSBox. Without it they report "skipped",
+# so a machine where it cannot be installed still runs everything else.
+if ! command -v dosbox >/dev/null; then
+  if [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null; then
+    echo "installing: dosbox"
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends dosbox ||
+      { apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends dosbox; } ||
+      echo "dosbox cannot be installed: the DOS tests will report skipped" >&2
+  else
+    echo "dosbox is missing (install it, or run as root): the DOS tests will report skipped" >&2
   fi
 fi
 

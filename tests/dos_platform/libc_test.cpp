@@ -12,7 +12,6 @@ extern "C" {
 size_t dos_strlen(const char*);
 char* dos_strcpy(char*, const char*);
 char* dos_strcat(char*, const char*);
-int dos_strcmp(const char*, const char*);
 int dos_strncmp(const char*, const char*, size_t);
 char* dos_strchr(const char*, int);
 char* dos_strstr(const char*, const char*);
@@ -44,9 +43,6 @@ TEST(DosLibc, StrlenStrcpyStrcatMatchTheHost) {
 }
 
 TEST(DosLibc, ComparisonsMatchTheHostIncludingHighBytes) {
-  for (const char* left : kTexts)
-    for (const char* right : kTexts)
-      EXPECT_EQ(Sign(dos_strcmp(left, right)), Sign(std::strcmp(left, right))) << left << " " << right;
   for (const char* left : kTexts)
     for (const char* right : kTexts)
       for (size_t count : {0u, 1u, 2u, 3u, 20u}) {

@@ -79,6 +79,12 @@ void Check(bool passed, const char* name, const char* why = "") {
   if (!passed) ++Failures;
 }
 
+// The library has no strcmp: the program needs none.
+int Same(const char* left, const char* right) {
+  size_t length = strlen(left);
+  return length == strlen(right) && memcmp(left, right, length) == 0 ? 0 : 1;
+}
+
 uint16_t Near(const void* data) { return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(data)); }
 
 void InstallHook() {
@@ -135,12 +141,12 @@ void CheckFarMemory() {
   Check(address.segment == ProgramSegment() && address.offset == Near(text), "far: own segment and offset");
   char copy[8];
   uint16_t length = CopyFarText(copy, sizeof copy, address);
-  Check(length == 13 && strcmp(copy, "C:\\SRC\\") == 0, "far: a cut copy gives the whole length");
+  Check(length == 13 && Same(copy, "C:\\SRC\\") == 0, "far: a cut copy gives the whole length");
   // The environment block lies in a segment of its own.
   FarAddress environment{PspWord(0x2C), 0};
   char first[256];
   length = CopyFarText(first, sizeof first, environment);
-  Check(length > 0 && strcmp(first, ProgramEnvironment()[0]) == 0, "far: reads another segment", first);
+  Check(length > 0 && Same(first, ProgramEnvironment()[0]) == 0, "far: reads another segment", first);
   length = CopyFarText(first, sizeof first, FarAddress{0, 0});
   Check(length == 0 && first[0] == '\0', "far: a null address reads as an empty text");
 }
@@ -163,7 +169,7 @@ void CheckEnvironment() {
     if (value && strlen(value) == 100 && value[0] == '0' + i) ++found;
   }
   const char* last = Lookup("KCHKLAST");
-  Check(found == 9 && last && strcmp(last, "end") == 0, "environment: every variable, whole");
+  Check(found == 9 && last && Same(last, "end") == 0, "environment: every variable, whole");
   Check(Lookup("COMSPEC") != nullptr, "environment: COMSPEC");
 }
 
@@ -198,7 +204,7 @@ void CheckTextFiles() {
   }
   Check(TextAtEnd(stream), "text: at the end after the last line");
   CloseText(stream);
-  Check(strcmp(all, "[one\n][two\n][three\rf][our\n][\n][long li][ne here][\n][last]") == 0,
+  Check(Same(all, "[one\n][two\n][three\rf][our\n][\n][long li][ne here][\n][last]") == 0,
         "text: CR LF reads as LF, lines cut to the buffer", all);
   Check(OpenTextForReading("NUL") == nullptr && OpenTextForReading("C:\\CON") == nullptr,
         "text: a device is not read");
@@ -232,7 +238,7 @@ void CheckResultFile() {
     ReadTextLine(line, sizeof line, stream);
     CloseText(stream);
   }
-  Check(strcmp(line, "kept\n") == 0, "result file: holding keeps what it holds");
+  Check(Same(line, "kept\n") == 0, "result file: holding keeps what it holds");
   DropResultFile("OLD.TMP");
   Check(!Exists("OLD.TMP"), "result file: the drop step deletes it");
   ReleaseResultFile("OLD.TMP");
@@ -293,7 +299,7 @@ void CheckQuoting() {
   char out[32];
   for (const QuoteCase& c : cases) {
     bool taken = QuoteForCommand(out, sizeof out, c.text);
-    all = all && taken == c.taken && (taken ? strcmp(out, c.text) == 0 : out[0] == '\0');
+    all = all && taken == c.taken && (taken ? Same(out, c.text) == 0 : out[0] == '\0');
   }
   Check(all, "quoting: plain words go in as they are, syntax is refused");
   Check(!QuoteForCommand(out, 4, "abcd") && QuoteForCommand(out, 5, "abcd"), "quoting: capacity");
@@ -327,20 +333,20 @@ int RunInTightMemory(const char* program) {
     ReadTextLine(line, sizeof line, stream);
     CloseText(stream);
   }
-  Check(allocated && strcmp(line, "Not enough memory to run\n") == 0,
+  Check(allocated && Same(line, "Not enough memory to run\n") == 0,
         "start-up: an image larger than the memory given stops with a message", line);
   return Failures;
 }
 
 int main(int argc, char** argv) {
-  if (argc > 2 && strcmp(argv[1], "tight") == 0) return RunInTightMemory(argv[2]);
+  if (argc > 2 && Same(argv[1], "tight") == 0) return RunInTightMemory(argv[2]);
   // With COMSPEC naming no program: COMMAND.COM is looked for along PATH.
-  if (argc > 1 && strcmp(argv[1], "fallback") == 0) {
-    Check(Lookup("COMSPEC") && strcmp(Lookup("COMSPEC"), "Z:\\NOPE.COM") == 0, "fallback: COMSPEC names no program");
+  if (argc > 1 && Same(argv[1], "fallback") == 0) {
+    Check(Lookup("COMSPEC") && Same(Lookup("COMSPEC"), "Z:\\NOPE.COM") == 0, "fallback: COMSPEC names no program");
     CheckCommands();
     return Failures;
   }
-  if (argc > 2 && strcmp(argv[1], "early") == 0) return EndEarly(argv[2]);
+  if (argc > 2 && Same(argv[1], "early") == 0) return EndEarly(argv[2]);
   CheckInterrupt();
   CheckFarMemory();
   CheckEnvironment();

@@ -8,7 +8,6 @@ extern "C" {
 size_t strlen(const char* text);
 char* strcpy(char* destination, const char* source);
 char* strcat(char* destination, const char* source);
-int strcmp(const char* left, const char* right);
 int strncmp(const char* left, const char* right, size_t count);
 char* strchr(const char* text, int c);
 char* strstr(const char* text, const char* part);

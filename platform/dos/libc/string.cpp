@@ -22,14 +22,6 @@ char* strcat(char* destination, const char* source) {
   return destination;
 }
 
-int strcmp(const char* left, const char* right) {
-  for (;; ++left, ++right) {
-    unsigned char l = static_cast<unsigned char>(*left), r = static_cast<unsigned char>(*right);
-    if (l != r) return l < r ? -1 : 1;
-    if (l == '\0') return 0;
-  }
-}
-
 int strncmp(const char* left, const char* right, size_t count) {
   for (; count > 0; --count, ++left, ++right) {
     unsigned char l = static_cast<unsigned char>(*left), r = static_cast<unsigned char>(*right);

@@ -5,6 +5,7 @@ namespace standin {
 const char kCommandLineUsage[] =
     "usage: yumo-standin [--korvo PATH] [FILE...]     the editor on the terminal\n"
     "       yumo-standin --script SCENARIO [--korvo PATH] [--output FILE] [--keep-temp]\n"
+    "                    [--transport shared|socket] [--count-requests]\n"
     "       yumo-standin --help | --version\n";
 
 bool ParseCommandLine(const std::vector<std::string>& arguments, CommandLine& line, std::string& error) {
@@ -41,6 +42,16 @@ bool ParseCommandLine(const std::vector<std::string>& arguments, CommandLine& li
       if (script_only.empty()) script_only = arg;
     } else if (arg == "--keep-temp") {
       line.keep_temp = true;
+      if (script_only.empty()) script_only = arg;
+    } else if (arg == "--transport") {
+      if (!value(line.transport)) return false;
+      if (line.transport != "shared" && line.transport != "socket") {
+        error = "option --transport takes shared or socket, not " + line.transport;
+        return false;
+      }
+      if (script_only.empty()) script_only = arg;
+    } else if (arg == "--count-requests") {
+      line.count_requests = true;
       if (script_only.empty()) script_only = arg;
     } else {
       error = "unknown option " + arg;

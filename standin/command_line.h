@@ -1,6 +1,7 @@
 // yumo-standin's command line, for both faces:
 //   yumo-standin [--korvo PATH] [--] [FILE...]          the terminal view
 //   yumo-standin --script SCENARIO [--korvo PATH] [--output FILE] [--keep-temp]
+//                [--transport shared|socket] [--count-requests]
 //   yumo-standin --help | --version
 #pragma once
 
@@ -16,6 +17,8 @@ struct CommandLine {
   std::vector<std::string> files;  // the terminal view's files to open
   std::string script, korvo, output;
   bool keep_temp = false;
+  std::string transport = "shared";  // how the scripted run offers the link
+  bool count_requests = false;       // the transcript counts requests only, for timed runs
 };
 
 extern const char kCommandLineUsage[];

@@ -47,6 +47,18 @@ class Converter {
   iconv_t handle_;
 };
 
+// Each converter is opened once, when first needed, and kept: the
+// transcript shows a text for nearly every request.
+const Converter& ToUtf8() {
+  static const Converter converter("UTF-8", "CP932");
+  return converter;
+}
+
+const Converter& FromUtf8() {
+  static const Converter converter("CP932", "UTF-8");
+  return converter;
+}
+
 }  // namespace
 
 bool IsCp932LeadByte(unsigned char byte) { return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC); }
@@ -62,10 +74,19 @@ std::string CutCp932(const std::string& text, std::size_t room) {
 }
 
 std::string Cp932ForDisplay(const std::string& text) {
-  Converter converter("UTF-8", "CP932");
   std::string shown;
   for (std::size_t at = 0; at < text.size();) {
     auto byte = static_cast<unsigned char>(text[at]);
+    // Most texts are plain ASCII: taken a run at a time.
+    if (byte >= 0x20 && byte < 0x7F) {
+      std::size_t end = at + 1;
+      while (end < text.size() && static_cast<unsigned char>(text[end]) >= 0x20 &&
+             static_cast<unsigned char>(text[end]) < 0x7F)
+        ++end;
+      shown.append(text, at, end - at);
+      at = end;
+      continue;
+    }
     if (byte < 0x20 || byte == 0x7F) {
       shown += Escaped(byte);
       ++at;
@@ -74,7 +95,7 @@ std::string Cp932ForDisplay(const std::string& text) {
     std::size_t width = IsCp932LeadByte(byte) && at + 1 < text.size() ? 2 : 1;
     std::optional<std::string> piece;
     if (byte < 0x80) piece = std::string(1, static_cast<char>(byte));
-    else if (converter.ok()) piece = ConvertPiece(converter.get(), text.substr(at, width));
+    else if (ToUtf8().ok()) piece = ConvertPiece(ToUtf8().get(), text.substr(at, width));
     if (piece) {
       shown += *piece;
     } else {
@@ -105,7 +126,7 @@ std::string BytesForDisplay(const std::string& bytes) {
 }
 
 std::optional<std::string> Utf8ToCp932(const std::string& text) {
-  Converter converter("CP932", "UTF-8");
+  const Converter& converter = FromUtf8();
   if (!converter.ok()) return std::nullopt;
   std::string out;
   for (std::size_t at = 0; at < text.size();) {

@@ -7,31 +7,22 @@
 #include <thread>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/posix/link_frame.h"
+#include "standin/link_faults.h"
 
 namespace standin {
 
 namespace {
 
-struct FaultRow {
-  Fault fault;
-  const char* name;
-};
-
-constexpr FaultRow kFaults[] = {
-    {Fault::kWrongMagic, "wrong-magic"},
-    {Fault::kWrongVersion, "wrong-version"},
-    {Fault::kBlockOutOfBounds, "block-out-of-bounds"},
-    {Fault::kBlockOutsideWindow, "block-outside-window"},
-    {Fault::kOversizeFrame, "oversize-frame"},
-    {Fault::kCloseMidFrame, "close-mid-frame"},
-    {Fault::kCloseInsteadOfAnswer, "close-instead-of-answer"},
-};
+// How long the editor sleeps on the shared region before it looks at the
+// socket again: a program that has ended is noticed within this time.
+constexpr int kHangUpCheckMs = 50;
 
 // The two descriptors of a link: the server's and the child's (-1 when
 // that kind of link has none).
@@ -81,7 +72,7 @@ struct Exec {
   }
 };
 
-Exec BuildExec(const ChildLaunch& launch, int child_fd) {
+Exec BuildExec(const ChildLaunch& launch, int child_fd, int region_fd) {
   Exec exec;
   exec.argv_text.push_back(launch.program);
   exec.argv_text.insert(exec.argv_text.end(), launch.args.begin(), launch.args.end());
@@ -90,16 +81,22 @@ Exec BuildExec(const ChildLaunch& launch, int child_fd) {
     if (launch.fd_variable) exec.envp_text.push_back("YMSVC_FD=" + *launch.fd_variable);
     else if (child_fd >= 0) exec.envp_text.push_back("YMSVC_FD=" + std::to_string(child_fd));
   }
+  if (region_fd >= 0) {
+    // Only the region offered here may be named.
+    std::erase_if(exec.envp_text, [](const std::string& entry) { return entry.rfind("YMSVC_SHM=", 0) == 0; });
+    exec.envp_text.push_back("YMSVC_SHM=" + std::to_string(region_fd));
+  }
   exec.Finish();
   return exec;
 }
 
-[[noreturn]] void StartChild(const ChildLaunch& launch, Exec& exec, int child_fd) {
+[[noreturn]] void StartChild(const ChildLaunch& launch, Exec& exec, int child_fd, int region_fd) {
   if (launch.stdout_fd >= 0) dup2(launch.stdout_fd, STDOUT_FILENO);
   if (launch.stderr_fd >= 0) dup2(launch.stderr_fd, STDERR_FILENO);
-  // The child's end must survive exec; every other descriptor of ours is
-  // close-on-exec already.
+  // The child's end and the region must survive exec; every other
+  // descriptor of ours is close-on-exec already.
   if (child_fd >= 0) fcntl(child_fd, F_SETFD, 0);
+  if (region_fd >= 0) fcntl(region_fd, F_SETFD, 0);
   if (!launch.directory.empty() && chdir(launch.directory.c_str()) != 0) _exit(126);
   execve(exec.argv[0], exec.argv.data(), exec.envp.data());
   const char message[] = "yumo-standin: cannot start the program\n";
@@ -135,49 +132,9 @@ std::string CheckRequest(const hostlink::Request& request) {
   return {};
 }
 
-// An offset in the transfer segment that no window of request covers.
-uint16_t UncoveredOffset(const hostlink::Request& request) {
-  uint32_t end = 0;
-  for (const hostlink::Window& window : request.outputs) end = std::max(end, uint32_t{window.offset} + window.length);
-  return static_cast<uint16_t>(std::min<uint32_t>(end, 0xFFF0));
-}
-
-std::vector<uint8_t> BrokenAnswer(Fault fault, const hostlink::Request& request, hostlink::Answer answer) {
-  switch (fault) {
-    case Fault::kBlockOutOfBounds:
-      answer.blocks.push_back(hostlink::Block{0x2000, 0xFFF0, std::vector<uint8_t>(0x20, 'x')});
-      break;
-    case Fault::kBlockOutsideWindow:
-      answer.blocks.push_back(hostlink::Block{hostlink::kTransferSegment, UncoveredOffset(request), {'x', 0}});
-      break;
-    case Fault::kOversizeFrame:
-      for (int i = 0; i < 17; ++i)
-        answer.blocks.push_back(hostlink::Block{static_cast<uint16_t>(0x1000 + i * 0x1000), 0,
-                                                std::vector<uint8_t>(0xFFFF, 0)});
-      break;
-    default:
-      break;
-  }
-  std::vector<uint8_t> frame = hostlink::EncodeAnswer(answer);
-  if (fault == Fault::kWrongMagic) frame[1] = 'B';
-  if (fault == Fault::kWrongVersion) frame[2] = 2;
-  if (fault == Fault::kCloseMidFrame) frame.resize(frame.size() / 2);
-  return frame;
-}
 
 }  // namespace
 
-const char* FaultName(Fault fault) {
-  for (const FaultRow& row : kFaults)
-    if (row.fault == fault) return row.name;
-  return "?";
-}
-
-std::optional<Fault> FaultByName(const std::string& name) {
-  for (const FaultRow& row : kFaults)
-    if (name == row.name) return row.fault;
-  return std::nullopt;
-}
 
 std::string DescribeWaitStatus(int wait_status) {
   if (WIFEXITED(wait_status)) return "exit " + std::to_string(WEXITSTATUS(wait_status));
@@ -197,50 +154,121 @@ std::optional<Fault> LinkServer::TakeFault(int number, const hostlink::Request& 
   return std::nullopt;
 }
 
-// Why no request will come, or empty when one is on its way. A program that
-// ends without reading the whole of an answer (as after a broken one)
-// resets the link rather than closing it; how much it read first is a
-// matter of timing, so both read as the same event.
-static std::string WaitForRequest(int fd) {
-  char byte;
+namespace {
+
+// Where the next request is to be read, or why none will come.
+struct Arrival {
+  enum class Kind { kSocket, kRegion, kGone } kind = Kind::kGone;
+  std::string why;
+};
+
+int MillisecondsLeft(std::chrono::steady_clock::time_point deadline) {
+  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+  return static_cast<int>(std::max<long long>(0, left.count()));
+}
+
+bool SocketReadable(int fd, int timeout_ms) {
+  pollfd watch{fd, POLLIN, 0};
   while (true) {
-    ssize_t got = recv(fd, &byte, 1, MSG_PEEK);
-    if (got > 0) return {};
-    if (got == 0 || (got < 0 && errno == ECONNRESET)) return "the program closed the link";
-    if (errno == EINTR) continue;
-    if (errno == EAGAIN || errno == EWOULDBLOCK) return "no request came in time; link closed";
-    return std::string("link read failed: ") + std::strerror(errno);
+    int ready = poll(&watch, 1, timeout_ms);
+    if (ready >= 0 || errno != EINTR) return ready > 0;
   }
 }
 
-void LinkServer::Serve(int fd, ServeResult& result) {
+// Waits for request number seq over the region (once the program has taken
+// it) or for bytes on the socket: a request from a program that kept to
+// the socket, or its end.
+Arrival AwaitRequest(int fd, hostlink::SharedRegion* region, uint32_t seq, int timeout_seconds) {
+  using Kind = Arrival::Kind;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeout_seconds);
+  int pause_ms = 1;  // the program takes the region before its first request
+  for (bool spin = true;; spin = false) {
+    if (region && region->attached()) {
+      hostlink::WaitResult result = hostlink::WaitForPeer(*region, seq - 1, seq, kHangUpCheckMs, spin);
+      if (result == hostlink::WaitResult::kArrived) return {Kind::kRegion, {}};
+      if (result == hostlink::WaitResult::kOutOfStep)
+        return {Kind::kGone, "broken request frame: request out of sequence in the shared region; link closed"};
+      if (SocketReadable(fd, 0)) return {Kind::kSocket, {}};
+    } else if (SocketReadable(fd, region ? std::min(pause_ms, MillisecondsLeft(deadline)) : MillisecondsLeft(deadline))) {
+      return {Kind::kSocket, {}};
+    }
+    pause_ms = std::min(pause_ms * 2, kHangUpCheckMs);
+    if (std::chrono::steady_clock::now() >= deadline) return {Kind::kGone, "no request came in time; link closed"};
+  }
+}
+
+
+}  // namespace
+
+
+// Serves requests until the link is done; returns whether the program is
+// to be woken to find it so (an editor that dies wakes nobody).
+bool LinkServer::Serve(int fd, hostlink::SharedRegion* region, int timeout_seconds, ServeResult& result) {
+  uint32_t region_seq = 0;
   for (int number = 1;; ++number) {
-    if (std::string gone = WaitForRequest(fd); !gone.empty()) return result.events.push_back(gone);
-    hostlink::FdSource source(fd);
-    hostlink::Request request;
-    std::string error = hostlink::DecodeRequest(source, request);
+    Arrival arrival = AwaitRequest(fd, region, region_seq + 1, timeout_seconds);
+    if (arrival.kind == Arrival::Kind::kGone) return result.events.push_back(arrival.why), true;
+    bool by_region = arrival.kind == Arrival::Kind::kRegion;
+    hostlink::Request& request = request_;
+    std::string error;
+    if (by_region) {
+      ++region_seq;
+      // Copied out first: the program may go on writing into the region.
+      std::size_t size = 0;
+      if (!hostlink::CopyIncoming(*region, region_copy_.data(), region_copy_.size(), size)) {
+        error = "frame larger than 1 MiB";
+      } else {
+        hostlink::BufferSource source(region_copy_.data(), size);
+        error = hostlink::DecodeRequest(source, request);
+        if (error.empty() && source.left() != 0) error = "request longer than its frame";
+      }
+    } else {
+      hostlink::FdSource source(fd);
+      error = hostlink::DecodeRequest(source, request);
+      // A program that ends without reading the whole of an answer (as
+      // after a broken one) resets the link rather than closing it; how
+      // much it read first is a matter of timing, so both read the same.
+      if (!error.empty() && source.ended_before_frame())
+        return result.events.push_back("the program closed the link"), true;
+      if (!error.empty() && source.timed_out_before_frame())
+        return result.events.push_back("no request came in time; link closed"), true;
+    }
     if (error.empty()) error = CheckRequest(request);
     if (!error.empty()) {
       result.events.push_back("broken request frame: " + error + "; link closed");
-      return;
+      return true;
     }
     hostlink::Answer answer;
     if (!editor_.Serve(request, answer)) {
       result.events.push_back("the editor closed the link instead of answering #" + std::to_string(number));
-      return;
+      return true;
     }
-    std::optional<Fault> fault = TakeFault(number, request);
-    std::vector<uint8_t> frame = fault ? BrokenAnswer(*fault, request, answer) : hostlink::EncodeAnswer(answer);
-    if (fault) result.events.push_back(std::string("fault ") + FaultName(*fault) + " in the answer to #" +
-                                       std::to_string(number));
-    if (fault == Fault::kCloseInsteadOfAnswer) return;
-    error = hostlink::WriteFrame(fd, frame);
-    if (fault == Fault::kCloseMidFrame) return;
-    // The program may give up on a broken frame before it has all of it.
-    if (!error.empty() && !fault) {
-      result.events.push_back(error + "; link closed");
-      return;
+    hostlink::SharedRegion* answer_region = by_region ? region : nullptr;
+    if (std::optional<Fault> fault = TakeFault(number, request)) {
+      result.events.push_back(std::string("fault ") + FaultName(*fault) + " in the answer to #" +
+                              std::to_string(number));
+      if (!SendFault(*fault, request, answer, fd, answer_region, region_seq))
+        return *fault != Fault::kVanish && *fault != Fault::kStall;
+      continue;
     }
+    if (answer_region) {
+      // Encoded straight into the region: no frame of our own.
+      const hostlink::Channel& out = region->outgoing();
+      std::size_t size = 0;
+      if (hostlink::EncodeAnswerInto(answer, out.area, out.capacity, size)) {
+        region->PublishLength(static_cast<uint32_t>(size), region_seq);
+        continue;
+      }
+      error = "answer larger than the shared area";
+    } else {
+      frame_.resize(hostlink::AnswerFrameSize(answer));
+      std::size_t size = 0;
+      hostlink::EncodeAnswerInto(answer, frame_.data(), frame_.size(), size);
+      error = hostlink::WriteFrame(fd, frame_.data(), size);
+      if (error.empty()) continue;
+    }
+    result.events.push_back(error + "; link closed");
+    return true;
   }
 }
 
@@ -252,21 +280,29 @@ ServeResult LinkServer::Run(const ChildLaunch& launch) {
     result.wait_status = 127 << 8;
     return result;
   }
-  Exec exec = BuildExec(launch, ends.child);
+  hostlink::SharedRegion region;
+  bool offer = launch.link == LinkKind::kSocket && launch.transport == Transport::kShared;
+  // An editor that cannot make the region still serves the socket.
+  if (offer && !region.Create()) offer = false;
+  Exec exec = BuildExec(launch, ends.child, offer ? region.fd() : -1);
   pid_t child = fork();
-  if (child == 0) StartChild(launch, exec, ends.child);
+  if (child == 0) StartChild(launch, exec, ends.child, offer ? region.fd() : -1);
   if (ends.child >= 0) close(ends.child);
+  region.CloseFd();
   if (child < 0) {
     result.events.push_back(std::string("cannot start the program: ") + std::strerror(errno));
     if (ends.server >= 0) close(ends.server);
     result.wait_status = 127 << 8;
     return result;
   }
+  bool wake = false;
   if (launch.link == LinkKind::kSocket) {
     SetTimeouts(ends.server, launch.timeout_seconds);
-    Serve(ends.server, result);
+    wake = Serve(ends.server, offer ? &region : nullptr, launch.timeout_seconds, result);
   }
   if (ends.server >= 0) close(ends.server);
+  // A program that waits on the region looks at the socket when woken.
+  if (offer && wake) region.Nudge();
   result.wait_status = WaitForChild(child, launch.timeout_seconds, result.timed_out);
   if (result.timed_out) result.events.push_back("the program did not end in time and was killed");
   return result;

@@ -10,9 +10,18 @@
 #include <vector>
 
 #include "platform/posix/link_types.h"
+#include "platform/posix/shared_link.h"
 #include "standin/service.h"
 
 namespace standin {
+
+// How the answers travel when the link is a socket: the editor offers the
+// shared region of docs/hosting.md beside it (the program takes it or
+// keeps to the socket), or offers nothing.
+enum class Transport {
+  kShared,
+  kSocket,
+};
 
 // What the child finds behind YMSVC_FD.
 enum class LinkKind {
@@ -32,6 +41,15 @@ enum class Fault {
   kOversizeFrame,       // more than 1 MiB of blocks
   kCloseMidFrame,       // half the answer, then the link closes
   kCloseInsteadOfAnswer,
+  // The link closed without an answer and without waking the program, as
+  // a dying editor leaves it.
+  kVanish,
+  // The request held for a second, then kVanish: an editor that stops
+  // answering and goes.
+  kStall,
+  // Over the shared region only (on the socket they answer as usual):
+  kGarbageInRegion,  // random bytes over the whole region instead of an answer
+  kRewriteAnswer,    // the answer published, then written over again and again
 };
 
 const char* FaultName(Fault fault);  // "wrong-magic", ...
@@ -56,6 +74,7 @@ struct ChildLaunch {
   int stdout_fd = -1;                    // -1: the server's own
   int stderr_fd = -1;
   LinkKind link = LinkKind::kSocket;
+  Transport transport = Transport::kShared;  // with LinkKind::kSocket only
   int timeout_seconds = 30;              // then the child is killed
 };
 
@@ -78,10 +97,15 @@ class LinkServer {
 
  private:
   std::optional<Fault> TakeFault(int number, const hostlink::Request& request);
-  void Serve(int fd, ServeResult& result);
+  bool Serve(int fd, hostlink::SharedRegion* region, int timeout_seconds, ServeResult& result);
 
   hostlink::Editor& editor_;
   std::vector<FaultPlan> faults_;
+  // Kept between requests for their memory: a frame copied out of the
+  // region, one encoded for the socket, the request decoded.
+  std::vector<uint8_t> region_copy_ = std::vector<uint8_t>(hostlink::kMaxFrameBytes);
+  std::vector<uint8_t> frame_;
+  hostlink::Request request_;
 };
 
 }  // namespace standin

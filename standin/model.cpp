@@ -29,6 +29,16 @@ std::string MarkList(const std::set<int>& marks) {
   return text.empty() ? "none" : text;
 }
 
+// FoldName(a) == FoldName(b), without building either: it runs for every
+// open file on every open request.
+bool SameFoldedName(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  auto fold = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c == '\\' ? '/' : c; };
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (fold(a[i]) != fold(b[i])) return false;
+  return true;
+}
+
 bool Matches(const Override& candidate, Service service, Override::Mode mode, const RegisterBlock& regs) {
   if (candidate.service != service || candidate.mode != mode) return false;
   return !candidate.when || GetReg(regs, candidate.when->reg) == candidate.when->value;
@@ -95,13 +105,13 @@ bool Model::LoadFile(const std::string& name, OpenFile& file) const {
   return ReadLines(file.disk_path, file.lines, file.crlf);
 }
 
-int Model::FindOpen(const std::string& name, const std::string& disk_path) const {
-  std::string folded = FoldName(name);
-  for (std::size_t slot = 0; slot < state_.files.size(); ++slot) {
-    const OpenFile& file = state_.files[slot];
-    if (FoldName(file.name) == folded || (!disk_path.empty() && file.disk_path == disk_path))
-      return static_cast<int>(slot);
-  }
+int Model::FindOpen(const std::string& name) const {
+  for (std::size_t slot = 0; slot < state_.files.size(); ++slot)
+    if (SameFoldedName(state_.files[slot].name, name)) return static_cast<int>(slot);
+  std::string disk_path = DiskPath(name);
+  if (disk_path.empty()) return -1;
+  for (std::size_t slot = 0; slot < state_.files.size(); ++slot)
+    if (state_.files[slot].disk_path == disk_path) return static_cast<int>(slot);
   return -1;
 }
 
@@ -147,7 +157,7 @@ bool Model::TakeOverride(const hostlink::Request& request, Service service, Over
 
 bool Model::Serve(const hostlink::Request& request, hostlink::Answer& answer) {
   LoggedRequest entry;
-  entry.number = static_cast<int>(log_.size()) + 1;
+  entry.number = ++served_;
   entry.service = ClassifyRequest(request.regs);
   entry.request = request.regs;
   answer.regs = request.regs;
@@ -174,7 +184,8 @@ bool Model::Serve(const hostlink::Request& request, hostlink::Answer& answer) {
   }
   entry.answer = answer.regs;
   entry.closed = !open;
-  log_.push_back(std::move(entry));
+  if (log_sink_) log_sink_(entry);
+  else log_.push_back(std::move(entry));
   if (open) face_.StateChanged(state_);
   return open;
 }

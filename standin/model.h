@@ -30,6 +30,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -102,7 +103,11 @@ class Model : public hostlink::Editor {
   // ---- what happened
 
   const EditorState& state() const { return state_; }
+  // Every request served, unless a sink takes them.
   const std::vector<LoggedRequest>& log() const { return log_; }
+  // From now on each request goes to sink as it is served and is not kept,
+  // so that a long run holds no record of it (null: kept again).
+  void StreamLog(std::function<void(const LoggedRequest&)> sink) { log_sink_ = std::move(sink); }
   std::vector<std::string> TranscriptLines() const;
   // The final state: open files with their marks and cursor, the current
   // file, every message with its kind (texts as UTF-8).
@@ -115,7 +120,10 @@ class Model : public hostlink::Editor {
                     std::vector<RegSetting>& settings);
   bool TakeUnterminated(Service service);
   int AddFile(OpenFile file);
-  int FindOpen(const std::string& name, const std::string& disk_path) const;
+  // The slot of the open file that name names: one opened under the same
+  // name (compared as FoldName does) is found without touching the disk;
+  // else one read from where name lies on disk. -1: none.
+  int FindOpen(const std::string& name) const;
   // Where name lies on disk (canonical), or empty: a memory file or none.
   std::string DiskPath(const std::string& name) const;
   bool LoadFile(const std::string& name, OpenFile& file) const;
@@ -128,6 +136,8 @@ class Model : public hostlink::Editor {
   std::deque<Override> overrides_;
   std::deque<std::pair<Service, int>> unterminated_;  // service, requests left (0: all)
   std::vector<LoggedRequest> log_;
+  std::function<void(const LoggedRequest&)> log_sink_;
+  int served_ = 0;
 };
 
 }  // namespace standin

@@ -206,8 +206,8 @@ std::string ReplaceAll(std::string text, const std::string& from, const std::str
 
 }  // namespace
 
-bool RunScenario(const Scenario& scenario, const RunSettings& settings, std::vector<std::string>& transcript,
-                 std::string& error) {
+bool RunScenario(const Scenario& scenario, const RunSettings& settings,
+                 const std::function<void(const std::string&)>& line, std::string& error) {
   TempDir temp;
   if (temp.path().empty()) {
     error = "cannot make a temporary directory";
@@ -235,6 +235,7 @@ bool RunScenario(const Scenario& scenario, const RunSettings& settings, std::vec
   launch.args = expand(scenario.args);
   launch.directory = expand(scenario.directory);
   launch.link = scenario.link;
+  launch.transport = settings.transport;
   launch.timeout_seconds = scenario.timeout_seconds;
   BuildEnvironment(scenario, expand, launch);
   if (scenario.unprivileged && !RunUnprivileged(temp, launch, error)) return false;
@@ -250,14 +251,27 @@ bool RunScenario(const Scenario& scenario, const RunSettings& settings, std::vec
   fcntl(fileno(err), F_SETFD, FD_CLOEXEC);
   launch.stdout_fd = fileno(out);
   launch.stderr_fd = fileno(err);
-  ServeResult result = server.Run(launch);
 
-  std::vector<std::string> lines{"== requests"};
-  for (const std::string& line : model.TranscriptLines()) lines.push_back(line);
-  lines.push_back("== link");
+  // The run's own directory first: it is the most specific of the three.
+  auto emit = [&](std::string text) {
+    text = ReplaceAll(std::move(text), expand.places.tmp, "{tmp}");
+    text = ReplaceAll(std::move(text), expand.places.here, "{here}");
+    line(ReplaceAll(std::move(text), expand.places.bin, "{bin}"));
+  };
+  emit("== requests");
+  long requests = 0;
+  model.StreamLog([&](const LoggedRequest& entry) {
+    ++requests;
+    if (!settings.count_requests_only) emit(FormatRequest(entry));
+  });
+  ServeResult result = server.Run(launch);
+  model.StreamLog(nullptr);
+  if (settings.count_requests_only) emit(std::to_string(requests) + " requests");
+
+  std::vector<std::string> lines{"== link"};
   lines.insert(lines.end(), result.events.begin(), result.events.end());
   lines.push_back("== editor");
-  for (const std::string& line : model.StateLines()) lines.push_back(line);
+  for (const std::string& text : model.StateLines()) lines.push_back(text);
   if (!scenario.shown.empty()) lines.push_back("== disk");
   for (const std::string& path : scenario.shown) AddDiskState(lines, expand(path));
   lines.push_back("== script");
@@ -270,14 +284,7 @@ bool RunScenario(const Scenario& scenario, const RunSettings& settings, std::vec
   std::fclose(err);
   lines.push_back("== exit");
   lines.push_back(DescribeWaitStatus(result.wait_status));
-
-  // The run's own directory first: it is the most specific of the three.
-  for (std::string& line : lines) {
-    line = ReplaceAll(line, expand.places.tmp, "{tmp}");
-    line = ReplaceAll(line, expand.places.here, "{here}");
-    line = ReplaceAll(line, expand.places.bin, "{bin}");
-  }
-  transcript = std::move(lines);
+  for (std::string& text : lines) emit(std::move(text));
   return true;
 }
 

@@ -272,7 +272,7 @@ void ServiceRunner::FileOpen() {
   }
   // A file already open is read again only when mode 2 asks for it.
   OpenFile loaded;
-  int slot = model_.FindOpen(name, model_.DiskPath(name));
+  int slot = model_.FindOpen(name);
   bool found = (slot < 0 || mode == 2) && model_.LoadFile(name, loaded);
   if (slot >= 0) {
     state_.current = slot;
@@ -352,7 +352,7 @@ void ServiceRunner::TagJump() {
   TagPlace place;
   if (line > file->line_count() || !ParseTagPlace(file->lines[static_cast<std::size_t>(line - 1)], place))
     return Note("the cursor line names no place: no tag jump");
-  int slot = model_.FindOpen(place.name, model_.DiskPath(place.name));
+  int slot = model_.FindOpen(place.name);
   if (slot < 0) {
     OpenFile loaded;
     if (!model_.LoadFile(place.name, loaded)) return Note("no file " + Shown(place.name) + ": no tag jump");

@@ -2,7 +2,9 @@
 // command_line.h). The scripted run writes the transcript (docs/scenario.md)
 // to standard output or FILE. Exit status: 0 when the scenario ran (whatever
 // the program's own status, which the transcript holds), 2 when the command
-// line was wrong or the scenario could not be read or set up.
+// line was wrong or the scenario could not be read or set up. With
+// --count-requests the transcript's requests section holds only their
+// number, for runs that time the link.
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -64,15 +66,27 @@ int main(int argc, char** argv) {
   settings.korvo = fs::absolute(options.korvo.empty() ? DefaultKorvo() : options.korvo).string();
   settings.scenario_dir = fs::canonical(fs::absolute(options.script)).parent_path().string();
   settings.keep_temp = options.keep_temp;
-  std::vector<std::string> transcript;
-  if (!standin::RunScenario(*scenario, settings, transcript, error)) {
+  settings.count_requests_only = options.count_requests;
+  settings.transport = options.transport == "socket" ? standin::Transport::kSocket : standin::Transport::kShared;
+  // The output file is made with the first line, so that a scenario that
+  // cannot be set up leaves an earlier transcript there as it was.
+  std::FILE* out = options.output.empty() ? stdout : nullptr;
+  bool written = true;
+  auto line = [&](const std::string& shown) {
+    if (!out && !(out = std::fopen(options.output.c_str(), "wb"))) written = false;
+    if (!out) return;
+    if (std::fwrite(shown.data(), 1, shown.size(), out) != shown.size() || std::fputc('\n', out) == EOF) written = false;
+  };
+  bool ran = standin::RunScenario(*scenario, settings, line, error);
+  if (out && (std::fflush(out) != 0 || (out != stdout && std::fclose(out) != 0))) written = false;
+  if (!ran) {
     std::fprintf(stderr, "yumo-standin: %s: %s\n", options.script.c_str(), error.c_str());
     return 2;
   }
-  std::ofstream file;
-  if (!options.output.empty()) file.open(options.output, std::ios::binary | std::ios::trunc);
-  std::ostream& out = options.output.empty() ? std::cout : file;
-  for (const std::string& line : transcript) out << line << '\n';
-  out.flush();
-  return out ? 0 : 2;
+  if (!written) {
+    std::fprintf(stderr, "yumo-standin: cannot write the transcript%s%s\n", options.output.empty() ? "" : " to ",
+                 options.output.c_str());
+    return 2;
+  }
+  return 0;
 }

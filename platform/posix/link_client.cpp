@@ -1,26 +1,42 @@
 // The program's side of the editor link: far addresses by staging into the
-// transfer segment, one frame out and one frame back per interrupt.
+// transfer segment, one frame out and one frame back per interrupt, over
+// the shared region when the editor offers one and over the socket else.
+// Texts are staged straight into the request frame and answers are read in
+// place in a private copy, so a request costs no allocation.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/far_memory.h"
 #include "platform/host_interrupt.h"
 #include "platform/posix/in_process_editor.h"
 #include "platform/posix/link_frame.h"
+#include "platform/posix/shared_link.h"
 #include "platform/system.h"
 
 namespace {
 
+// How long the program sleeps on the shared region before it looks at the
+// socket again: a dead editor is noticed within this time.
+constexpr int kHangUpCheckMs = 50;
+
+// Texts and windows staged for one request. Every request stages a few;
+// this many means a caller staged without bound.
+constexpr int kMaxStaged = 64;
+constexpr std::size_t kRequestHeaderBytes = 2 + 2 + 22 + 2 + 2;
+constexpr std::size_t kRequestFrameRoom = kRequestHeaderBytes + kMaxStaged * 6 * 2 + 0x10000;
+
 struct StagedWindow {
-  hostlink::Window window;
+  uint16_t offset;
+  uint16_t length;
   void* buffer;
 };
 
@@ -28,10 +44,20 @@ struct LinkState {
   hostlink::Editor* in_process = nullptr;
   int fd = -1;
   bool fd_resolved = false;
+  hostlink::SharedRegion shared;
+  uint32_t seq = 0;          // number of the last request over the region
   uint32_t next_offset = 0;  // free space in the transfer segment
-  std::vector<hostlink::Block> inputs;
-  std::vector<StagedWindow> outputs;
-  std::vector<hostlink::Block> editor_memory;  // from the last answer only
+  int input_count = 0;
+  int output_count = 0;
+  StagedWindow outputs[kMaxStaged];
+  // Input blocks go straight into the frame behind its header, as staged.
+  uint8_t request[kRequestFrameRoom];
+  std::size_t request_size = kRequestHeaderBytes;
+  // The private copy of the last answer: the only bytes ever decoded, and
+  // where editor memory is read from until the next request.
+  uint8_t answer[hostlink::kMaxFrameBytes];
+  hostlink::AnswerView last;
+  bool have_last = false;
 };
 
 LinkState& State() {
@@ -44,14 +70,20 @@ LinkState& State() {
   ExitProgram(1);
 }
 
-// The descriptor named by YMSVC_FD when it is a connected stream socket,
-// else -1: no editor.
-int FindLinkDescriptor() {
-  const char* value = std::getenv("YMSVC_FD");
+// A descriptor number as the link's variables give it, or -1.
+int DescriptorIn(const char* name) {
+  const char* value = std::getenv(name);
   if (!value || !*value || std::strlen(value) > 9) return -1;
   for (const char* c = value; *c; ++c)
     if (*c < '0' || *c > '9') return -1;
-  int fd = std::atoi(value);
+  return std::atoi(value);
+}
+
+// The descriptor named by YMSVC_FD when it is a connected stream socket,
+// else -1: no editor.
+int FindLinkDescriptor() {
+  int fd = DescriptorIn("YMSVC_FD");
+  if (fd < 0) return -1;
   struct stat info;
   if (fstat(fd, &info) != 0 || !S_ISSOCK(info.st_mode)) return -1;
   int type = 0;
@@ -65,11 +97,39 @@ int FindLinkDescriptor() {
   return fd;
 }
 
+// An editor waiting on the region would see the program gone only at its
+// next look at the socket; closing it and waking the editor says so at once.
+void HangUpOnExit() {
+  LinkState& state = State();
+  if (state.fd < 0 || !state.shared.ok()) return;
+  shutdown(state.fd, SHUT_RDWR);
+  state.shared.Nudge();
+}
+
+// The shared region named by YMSVC_SHM, taken when it is sound. It is
+// mapped and its descriptor closed, so that no command inherits it; a
+// descriptor that is no sound region is left as it is (it may be one the
+// program has for another reason) and the socket serves.
+void TakeSharedRegion(LinkState& state) {
+  int fd = DescriptorIn("YMSVC_SHM");
+  if (fd < 0 || fd == state.fd) return;
+  std::string why;
+  if (state.shared.Attach(fd, why)) {
+    close(fd);
+    std::atexit(HangUpOnExit);
+    return;
+  }
+  // Refused, but still the editor's memory: no command may inherit it.
+  struct stat info;
+  if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) fcntl(fd, F_SETFD, FD_CLOEXEC);
+}
+
 int LinkDescriptor() {
   LinkState& state = State();
   if (!state.fd_resolved) {
     state.fd = FindLinkDescriptor();
     state.fd_resolved = true;
+    if (state.fd >= 0) TakeSharedRegion(state);
   }
   return state.fd;
 }
@@ -84,97 +144,188 @@ uint16_t Reserve(uint16_t length) {
   return offset;
 }
 
-hostlink::Answer Exchange(const hostlink::Request& request) {
-  LinkState& state = State();
-  hostlink::Answer answer;
-  if (state.in_process) {
-    if (!state.in_process->Serve(request, answer)) BrokenLink("link closed by the other side");
-    return answer;
-  }
-  std::string error = hostlink::WriteFrame(state.fd, hostlink::EncodeRequest(request));
-  if (!error.empty()) BrokenLink(error);
-  hostlink::FdSource source(state.fd);
-  error = hostlink::DecodeAnswer(source, answer);
-  if (!error.empty()) BrokenLink(error);
-  return answer;
-}
-
 void ClearStaging() {
   LinkState& state = State();
-  state.inputs.clear();
-  state.outputs.clear();
+  state.input_count = 0;
+  state.output_count = 0;
   state.next_offset = 0;
+  state.request_size = kRequestHeaderBytes;
+}
+
+// Puts the registers, the counts and the windows around the staged input
+// blocks.
+void FinishRequest(LinkState& state, const RegisterBlock& regs) {
+  hostlink::FrameWriter header(state.request, kRequestHeaderBytes);
+  header.Bytes("KQ", 2);
+  header.Word(hostlink::kFrameVersion);
+  header.Registers(regs);
+  header.Word(static_cast<uint16_t>(state.input_count));
+  header.Word(static_cast<uint16_t>(state.output_count));
+  hostlink::FrameWriter tail(state.request + state.request_size, kRequestFrameRoom - state.request_size);
+  for (int i = 0; i < state.output_count; ++i) {
+    tail.Word(hostlink::kTransferSegment);
+    tail.Word(state.outputs[i].offset);
+    tail.Word(state.outputs[i].length);
+  }
+  state.request_size += tail.size();
+}
+
+// Whether the editor has closed its end of the socket (or reset it).
+bool SocketHungUp(int fd) {
+  pollfd watch{fd, POLLIN | POLLRDHUP, 0};
+  return poll(&watch, 1, 0) > 0 && (watch.revents & (POLLHUP | POLLRDHUP | POLLERR));
+}
+
+// Over the region, the socket carries nothing; when it turns readable the
+// editor has gone (or broken the rules).
+[[noreturn]] void SocketSpoke(int fd) {
+  hostlink::FdSource source(fd);
+  uint8_t byte;
+  std::string error;
+  if (!source.Read(&byte, 1, error)) BrokenLink(error);
+  BrokenLink("bytes on the socket beside the shared region");
+}
+
+std::size_t ExchangeShared(LinkState& state) {
+  hostlink::SharedRegion& shared = state.shared;
+  uint32_t seq = ++state.seq;
+  hostlink::MarkRunning(shared);
+  if (!shared.Publish(state.request, state.request_size, seq)) BrokenLink("request larger than the shared area");
+  for (bool spin = true;; spin = false) {
+    hostlink::WaitResult result = hostlink::WaitForPeer(shared, seq - 1, seq, kHangUpCheckMs, spin);
+    if (result == hostlink::WaitResult::kArrived) break;
+    if (result == hostlink::WaitResult::kOutOfStep) BrokenLink("answer out of sequence in the shared region");
+    pollfd watch{state.fd, POLLIN | POLLRDHUP, 0};
+    if (poll(&watch, 1, 0) > 0 && watch.revents) SocketSpoke(state.fd);
+  }
+  std::size_t size = 0;
+  if (!hostlink::CopyIncoming(shared, state.answer, sizeof state.answer, size)) {
+    bool huge = shared.incoming().length->load(std::memory_order_relaxed) > hostlink::kMaxFrameBytes;
+    BrokenLink(huge ? "frame larger than 1 MiB" : "answer larger than the shared area");
+  }
+  return size;
+}
+
+std::size_t ExchangeSocket(LinkState& state) {
+  std::string error = hostlink::WriteFrame(state.fd, state.request, state.request_size);
+  if (!error.empty()) BrokenLink(error);
+  hostlink::FdSource source(state.fd);
+  std::size_t size = 0;
+  error = hostlink::ReadAnswerFrame(source, state.answer, size);
+  if (!error.empty()) BrokenLink(error);
+  return size;
+}
+
+// Tests only: the editor in this process sees the request as decoded, and
+// its answer takes the same way back as one from another process.
+std::size_t ExchangeInProcess(LinkState& state) {
+  hostlink::Request request;
+  hostlink::BufferSource source(state.request, state.request_size);
+  if (std::string error = hostlink::DecodeRequest(source, request); !error.empty()) BrokenLink(error);
+  hostlink::Answer answer;
+  if (!state.in_process->Serve(request, answer)) BrokenLink("link closed by the other side");
+  // A block too long for its length word is caught before it is encoded.
+  if (std::string fault = hostlink::CheckAnswer(request, answer); !fault.empty()) BrokenLink(fault);
+  std::size_t size = 0;
+  if (!hostlink::EncodeAnswerInto(answer, state.answer, sizeof state.answer, size)) BrokenLink("frame larger than 1 MiB");
+  return size;
+}
+
+const StagedWindow* WindowHolding(const LinkState& state, const hostlink::BlockView& block) {
+  for (int i = 0; i < state.output_count; ++i) {
+    uint32_t start = hostlink::Linear(hostlink::kTransferSegment, state.outputs[i].offset);
+    if (block.start() >= start && block.end() <= start + state.outputs[i].length) return &state.outputs[i];
+  }
+  return nullptr;
 }
 
 }  // namespace
 
 void InstallInProcessEditor(hostlink::Editor* editor) {
   State().in_process = editor;
-  State().editor_memory.clear();
+  State().have_last = false;
   ClearStaging();
 }
 
 void RaiseHostInterrupt(RegisterBlock& regs) {
   LinkState& state = State();
-  state.editor_memory.clear();
+  state.have_last = false;
   if (!state.in_process && LinkDescriptor() < 0) {
     // Without an editor the interrupt reaches nothing that answers.
     ClearStaging();
     return;
   }
-  hostlink::Request request;
-  request.regs = regs;
-  request.inputs = std::move(state.inputs);
-  for (const StagedWindow& staged : state.outputs) request.outputs.push_back(staged.window);
+  FinishRequest(state, regs);
+  std::size_t size = state.in_process ? ExchangeInProcess(state)
+                     : state.shared.ok() ? ExchangeShared(state)
+                                         : ExchangeSocket(state);
 
-  hostlink::Answer answer = Exchange(request);
-  std::string fault = hostlink::CheckAnswer(request, answer);
+  hostlink::AnswerView answer;
+  std::string fault = hostlink::DecodeAnswer(state.answer, size, answer);
+  // A short frame over the region is what an editor that closed the link
+  // in the middle of one leaves behind.
+  if (fault == "frame ends early" && state.shared.ok() && !state.in_process && SocketHungUp(state.fd))
+    fault = "link closed in the middle of a frame";
+  if (!fault.empty()) BrokenLink(fault);
+  answer.ForEachBlock([&](const hostlink::BlockView& block) {
+    if (hostlink::TouchesTransferArea(block.start(), block.end()) && !WindowHolding(state, block))
+      fault = "answer writes program memory outside every output window";
+    return fault.empty();
+  });
   if (!fault.empty()) BrokenLink(fault);
 
   regs = answer.regs;
-  for (hostlink::Block& block : answer.blocks) {
-    if (!hostlink::TouchesTransferArea(block.start(), block.end())) {
-      state.editor_memory.push_back(std::move(block));
-      continue;
-    }
-    for (const StagedWindow& staged : state.outputs) {
-      if (block.start() >= staged.window.start() && block.end() <= staged.window.end()) {
-        std::memcpy(static_cast<uint8_t*>(staged.buffer) + (block.start() - staged.window.start()),
-                    block.bytes.data(), block.bytes.size());
-        break;
-      }
-    }
-  }
+  answer.ForEachBlock([&](const hostlink::BlockView& block) {
+    if (const StagedWindow* window = hostlink::TouchesTransferArea(block.start(), block.end()) ? WindowHolding(state, block) : nullptr)
+      std::memcpy(static_cast<uint8_t*>(window->buffer) + (block.offset - window->offset), block.bytes, block.length);
+    return true;
+  });
+  state.last = answer;
+  state.have_last = true;
   ClearStaging();
 }
 
 FarAddress FarForEditorRead(const void* data, uint16_t length) {
+  LinkState& state = State();
   uint16_t offset = Reserve(length);
-  const auto* first = static_cast<const uint8_t*>(data);
-  State().inputs.push_back(hostlink::Block{hostlink::kTransferSegment, offset, {first, first + length}});
+  if (state.input_count >= kMaxStaged) BrokenLink("transfer area exhausted");
+  hostlink::FrameWriter block(state.request + state.request_size, kRequestFrameRoom - state.request_size);
+  block.Word(hostlink::kTransferSegment);
+  block.Word(offset);
+  block.Word(length);
+  block.Bytes(data, length);
+  state.request_size += block.size();
+  ++state.input_count;
   return FarAddress{hostlink::kTransferSegment, offset};
 }
 
 FarAddress FarForEditorWrite(void* buffer, uint16_t capacity) {
+  LinkState& state = State();
   uint16_t offset = Reserve(capacity);
-  State().outputs.push_back(StagedWindow{{hostlink::kTransferSegment, offset, capacity}, buffer});
+  if (state.output_count >= kMaxStaged) BrokenLink("transfer area exhausted");
+  state.outputs[state.output_count++] = StagedWindow{offset, capacity, buffer};
   return FarAddress{hostlink::kTransferSegment, offset};
 }
 
 uint16_t CopyFarText(char* destination, uint16_t capacity, FarAddress source) {
   if (capacity == 0) return 0;
   destination[0] = '\0';
+  const LinkState& state = State();
+  if (!state.have_last) return 0;
   uint32_t start = hostlink::Linear(source.segment, source.offset);
-  for (const hostlink::Block& block : State().editor_memory) {
-    if (start < block.start() || start >= block.end()) continue;
-    const uint8_t* text = block.bytes.data() + (start - block.start());
+  uint16_t result = 0;
+  state.last.ForEachBlock([&](const hostlink::BlockView& block) {
+    if (hostlink::TouchesTransferArea(block.start(), block.end())) return true;
+    if (start < block.start() || start >= block.end()) return true;
+    const uint8_t* text = block.bytes + (start - block.start());
     std::size_t room = block.end() - start;
     const void* nul = std::memchr(text, 0, room);
     std::size_t length = nul ? static_cast<const uint8_t*>(nul) - text : room;
     std::size_t copied = length < capacity ? length : capacity - 1u;
     std::memcpy(destination, text, copied);
     destination[copied] = '\0';
-    return static_cast<uint16_t>(length > 0xFFFF ? 0xFFFF : length);
-  }
-  return 0;
+    result = static_cast<uint16_t>(length);
+    return false;
+  });
+  return result;
 }

@@ -13,6 +13,7 @@ namespace {
 
 constexpr char kRequestMagic[2] = {'K', 'Q'};
 constexpr char kAnswerMagic[2] = {'K', 'A'};
+constexpr std::size_t kAnswerHeaderBytes = 2 + 2 + 22 + 2;
 
 class Writer {
  public:
@@ -68,14 +69,25 @@ class Reader {
     if (version != kFrameVersion) return Fail("wrong frame version");
     return true;
   }
+  // Fields are read in one piece each, not word by word: every read is a
+  // call through the source, and a frame has a dozen words per block.
   bool Registers(RegisterBlock& regs) {
+    uint8_t raw[22];
+    if (!Bytes(raw, sizeof raw)) return false;
+    const uint8_t* at = raw;
     for (uint16_t* field : {&regs.ax, &regs.bx, &regs.cx, &regs.dx, &regs.si, &regs.di,
-                            &regs.carry, &regs.es, &regs.cs, &regs.ss, &regs.ds})
-      if (!Word(*field)) return false;
+                            &regs.carry, &regs.es, &regs.cs, &regs.ss, &regs.ds}) {
+      *field = static_cast<uint16_t>(at[0] | at[1] << 8);
+      at += 2;
+    }
     return true;
   }
   bool Place(uint16_t& segment, uint16_t& offset, uint16_t& length) {
-    if (!Word(segment) || !Word(offset) || !Word(length)) return false;
+    uint8_t raw[6];
+    if (!Bytes(raw, sizeof raw)) return false;
+    segment = static_cast<uint16_t>(raw[0] | raw[1] << 8);
+    offset = static_cast<uint16_t>(raw[2] | raw[3] << 8);
+    length = static_cast<uint16_t>(raw[4] | raw[5] << 8);
     if (uint32_t{offset} + length > 0x10000) return Fail("block crosses the end of its segment");
     return true;
   }
@@ -115,20 +127,119 @@ std::vector<uint8_t> EncodeRequest(const Request& request) {
   return out.Take();
 }
 
+std::size_t AnswerFrameSize(const Answer& answer) {
+  std::size_t size = kAnswerHeaderBytes;
+  for (const hostlink::Block& block : answer.blocks) size += 6 + block.bytes.size();
+  return size;
+}
+
+bool EncodeAnswerInto(const Answer& answer, uint8_t* out, std::size_t capacity, std::size_t& size) {
+  size = AnswerFrameSize(answer);
+  if (size > capacity) return false;
+  FrameWriter writer(out, capacity);
+  writer.Bytes(kAnswerMagic, 2);
+  writer.Word(kFrameVersion);
+  writer.Registers(answer.regs);
+  writer.Word(static_cast<uint16_t>(answer.blocks.size()));
+  for (const hostlink::Block& block : answer.blocks) {
+    writer.Word(block.segment);
+    writer.Word(block.offset);
+    writer.Word(static_cast<uint16_t>(block.bytes.size()));
+    writer.Bytes(block.bytes.data(), block.bytes.size());
+  }
+  return true;
+}
+
 std::vector<uint8_t> EncodeAnswer(const Answer& answer) {
-  Writer out;
-  out.Bytes(kAnswerMagic, 2);
-  out.Word(kFrameVersion);
-  out.Registers(answer.regs);
-  out.Word(static_cast<uint16_t>(answer.blocks.size()));
-  for (const hostlink::Block& block : answer.blocks) out.Block(block);
-  return out.Take();
+  std::vector<uint8_t> bytes(AnswerFrameSize(answer));
+  std::size_t size = 0;
+  EncodeAnswerInto(answer, bytes.data(), bytes.size(), size);
+  return bytes;
+}
+
+void FrameWriter::Word(uint16_t value) {
+  uint8_t raw[2] = {static_cast<uint8_t>(value & 0xFF), static_cast<uint8_t>(value >> 8)};
+  Bytes(raw, 2);
+}
+
+void FrameWriter::Bytes(const void* data, std::size_t count) {
+  if (uint8_t* room = Room(count)) std::memcpy(room, data, count);
+}
+
+void FrameWriter::Registers(const RegisterBlock& regs) {
+  for (uint16_t value : {regs.ax, regs.bx, regs.cx, regs.dx, regs.si, regs.di, regs.carry, regs.es, regs.cs,
+                         regs.ss, regs.ds})
+    Word(value);
+}
+
+uint8_t* FrameWriter::Room(std::size_t count) {
+  if (overflowed_ || capacity_ - used_ < count) {
+    overflowed_ = true;
+    return nullptr;
+  }
+  uint8_t* room = out_ + used_;
+  used_ += count;
+  return room;
+}
+
+std::string DecodeAnswer(const uint8_t* data, std::size_t size, AnswerView& answer) {
+  BufferSource source(data, size);
+  Reader in(source);
+  answer = AnswerView{};
+  if (!in.Header(kAnswerMagic) || !in.Registers(answer.regs) || !in.Word(answer.block_count)) return in.Error();
+  answer.blocks = data + source.used();
+  for (uint16_t i = 0; i < answer.block_count; ++i) {
+    uint16_t segment = 0, offset = 0, length = 0;
+    if (!in.Place(segment, offset, length) || !in.Bytes(nullptr, length)) return in.Error();
+  }
+  if (source.left() != 0) return "answer longer than its frame";
+  return {};
+}
+
+namespace {
+
+// Passes what it reads on into a frame buffer as well.
+class CopyingSource : public ByteSource {
+ public:
+  CopyingSource(ByteSource& source, uint8_t* frame) : source_(source), frame_(frame) {}
+  bool Read(void* data, std::size_t count, std::string& error) override {
+    // The reader's size limit keeps used_ + count within kMaxFrameBytes.
+    if (!source_.Read(frame_ + used_, count, error)) return false;
+    if (data) std::memcpy(data, frame_ + used_, count);
+    used_ += count;
+    return true;
+  }
+  std::size_t used() const { return used_; }
+
+ private:
+  ByteSource& source_;
+  uint8_t* frame_;
+  std::size_t used_ = 0;
+};
+
+}  // namespace
+
+std::string ReadAnswerFrame(ByteSource& source, uint8_t* frame, std::size_t& size) {
+  CopyingSource copy(source, frame);
+  Reader in(copy);
+  RegisterBlock regs{};
+  uint16_t block_count = 0;
+  size = 0;
+  if (!in.Header(kAnswerMagic) || !in.Registers(regs) || !in.Word(block_count)) return in.Error();
+  for (uint16_t i = 0; i < block_count; ++i) {
+    uint16_t segment = 0, offset = 0, length = 0;
+    if (!in.Place(segment, offset, length) || !in.Bytes(nullptr, length)) return in.Error();
+  }
+  size = copy.used();
+  return {};
 }
 
 std::string DecodeRequest(ByteSource& source, Request& request) {
   Reader in(source);
   uint16_t input_count = 0, output_count = 0;
-  request = Request{};
+  // Kept rather than made anew, so that an editor decoding into the same
+  // request each time reuses the blocks' memory.
+  request.regs = RegisterBlock{};
   if (!in.Header(kRequestMagic) || !in.Registers(request.regs) || !in.Word(input_count) ||
       !in.Word(output_count))
     return in.Error();
@@ -158,10 +269,13 @@ bool FdSource::Fill(std::string& error) {
     ssize_t got = ::read(fd_, buffer_, sizeof buffer_);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) {
+      ended_before_frame_ = at_frame_start_ && errno == ECONNRESET;
+      timed_out_before_frame_ = at_frame_start_ && (errno == EAGAIN || errno == EWOULDBLOCK);
       error = std::string("link read failed: ") + std::strerror(errno);
       return false;
     }
     if (got == 0) {
+      ended_before_frame_ = at_frame_start_;
       error = at_frame_start_ ? "link closed by the other side" : "link closed in the middle of a frame";
       return false;
     }
@@ -190,15 +304,17 @@ bool BufferSource::Read(void* data, std::size_t count, std::string& error) {
     error = "frame ends early";
     return false;
   }
-  std::memcpy(data, data_ + used_, count);
+  if (data) std::memcpy(data, data_ + used_, count);
   used_ += count;
   return true;
 }
 
-std::string WriteFrame(int fd, const std::vector<uint8_t>& bytes) {
+std::string WriteFrame(int fd, const std::vector<uint8_t>& bytes) { return WriteFrame(fd, bytes.data(), bytes.size()); }
+
+std::string WriteFrame(int fd, const uint8_t* bytes, std::size_t size) {
   std::size_t sent = 0;
-  while (sent < bytes.size()) {
-    ssize_t put = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+  while (sent < size) {
+    ssize_t put = ::send(fd, bytes + sent, size - sent, MSG_NOSIGNAL);
     if (put < 0 && errno == EINTR) continue;
     if (put < 0) return std::string("link write failed: ") + std::strerror(errno);
     sent += static_cast<std::size_t>(put);

@@ -13,6 +13,30 @@ namespace hostlink {
 
 std::vector<uint8_t> EncodeRequest(const Request& request);
 std::vector<uint8_t> EncodeAnswer(const Answer& answer);
+// The answer frame's size, and the frame written into out; false when it
+// needs more than capacity bytes (nothing is written then).
+std::size_t AnswerFrameSize(const Answer& answer);
+bool EncodeAnswerInto(const Answer& answer, uint8_t* out, std::size_t capacity, std::size_t& size);
+
+// Builds a frame in a buffer of the caller's, with no allocation: the
+// program stages straight into it.
+class FrameWriter {
+ public:
+  FrameWriter(uint8_t* out, std::size_t capacity) : out_(out), capacity_(capacity) {}
+  void Word(uint16_t value);
+  void Bytes(const void* data, std::size_t count);
+  void Registers(const RegisterBlock& regs);
+  // Room for count bytes that the caller fills; null when there is none.
+  uint8_t* Room(std::size_t count);
+  std::size_t size() const { return used_; }
+  bool overflowed() const { return overflowed_; }
+
+ private:
+  uint8_t* out_;
+  std::size_t capacity_;
+  std::size_t used_ = 0;
+  bool overflowed_ = false;
+};
 
 // Where frame bytes come from.
 class ByteSource {
@@ -31,11 +55,18 @@ class FdSource : public ByteSource {
   explicit FdSource(int fd) : fd_(fd) {}
   bool Read(void* data, std::size_t count, std::string& error) override;
 
+  // Whether the last failed read found the stream ended or reset before a
+  // single byte of the frame, and whether it timed out so.
+  bool ended_before_frame() const { return ended_before_frame_; }
+  bool timed_out_before_frame() const { return timed_out_before_frame_; }
+
  private:
   bool Fill(std::string& error);
 
   int fd_;
   bool at_frame_start_ = true;  // one source reads one frame
+  bool ended_before_frame_ = false;
+  bool timed_out_before_frame_ = false;
   uint8_t buffer_[16384];
   std::size_t begin_ = 0;  // unread bytes are buffer_[begin_, end_)
   std::size_t end_ = 0;
@@ -44,7 +75,10 @@ class FdSource : public ByteSource {
 class BufferSource : public ByteSource {
  public:
   BufferSource(const uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+  // A null data skips count bytes.
   bool Read(void* data, std::size_t count, std::string& error) override;
+  std::size_t used() const { return used_; }
+  std::size_t left() const { return size_ - used_; }
 
  private:
   const uint8_t* data_;
@@ -56,7 +90,52 @@ class BufferSource : public ByteSource {
 std::string DecodeRequest(ByteSource& source, Request& request);
 std::string DecodeAnswer(ByteSource& source, Answer& answer);
 
+// An answer frame checked in place: its blocks point into the bytes it
+// was decoded from, which must stay as they are while it is used (the
+// program decodes only its private copy).
+struct BlockView {
+  uint16_t segment = 0;
+  uint16_t offset = 0;
+  uint16_t length = 0;
+  const uint8_t* bytes = nullptr;
+
+  uint32_t start() const { return Linear(segment, offset); }
+  uint32_t end() const { return start() + length; }
+};
+
+struct AnswerView {
+  RegisterBlock regs{};
+  uint16_t block_count = 0;
+  const uint8_t* blocks = nullptr;  // the first block's segment word
+
+  // Calls visit(const BlockView&) for each block, in order; visit returns
+  // false to stop.
+  template <typename Visit>
+  void ForEachBlock(Visit visit) const {
+    const uint8_t* at = blocks;
+    for (uint16_t i = 0; i < block_count; ++i) {
+      BlockView block{Word(at), Word(at + 2), Word(at + 4), at + 6};
+      if (!visit(block)) return;
+      at += 6 + block.length;
+    }
+  }
+
+ private:
+  static uint16_t Word(const uint8_t* at) { return static_cast<uint16_t>(at[0] | at[1] << 8); }
+};
+
+// The decoders of an answer frame. From a byte buffer that holds exactly
+// one frame (as the shared region hands it over, and as a fuzzer feeds it):
+// every rule of the frame is checked, and bytes past its end break it too.
+std::string DecodeAnswer(const uint8_t* data, std::size_t size, AnswerView& answer);
+// From a descriptor (or any source): reads one frame's bytes into frame,
+// which holds at least kMaxFrameBytes, checking the rules that say where
+// the frame ends as it reads; size is then the frame's size, ready for the
+// buffer decoder.
+std::string ReadAnswerFrame(ByteSource& source, uint8_t* frame, std::size_t& size);
+
 // Writes all of bytes; never raises SIGPIPE.
 std::string WriteFrame(int fd, const std::vector<uint8_t>& bytes);
+std::string WriteFrame(int fd, const uint8_t* bytes, std::size_t size);
 
 }  // namespace hostlink

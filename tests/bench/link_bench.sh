@@ -2,15 +2,17 @@
 # Times a whole marking pass of the real korvo over the real link: a result
 # of HITS hits spread over 10 open files, with the scripted stand-in as the
 # editor (it records pauses and never sleeps), from the start of
-# `yumo-standin --script` to its end; again with both processes held on one
-# CPU (taskset), since waking the other side on another CPU can cost more
-# than everything else. For comparison, in the same run on the same machine,
+# `yumo-standin --script` to its end, over the shared region and over the
+# socket alone (TRANSPORTS, default "shared socket"); each again with both
+# processes held on one CPU (taskset), since waking the other side on
+# another CPU can cost more than everything else. The transcript keeps only
+# the number of requests (--count-requests). For comparison, in the same run on the same machine,
 # times `vim -es -q` loading the same hit lines as a quickfix list. Prints
 # median and min of RUNS runs per case and the ratios to vim. Every
 # run is checked first (korvo exits 0 and leaves every hit marked, vim
 # exits 0 and holds every hit), so a broken run never reports a figure.
 #
-#   tests/bench/link_bench.sh [BUILD_DIR] [RUNS] [HITS]
+#   [TRANSPORTS="shared socket"] tests/bench/link_bench.sh [BUILD_DIR] [RUNS] [HITS]
 #
 # BUILD_DIR defaults to build/ in the repository; configure it with
 # -DCMAKE_BUILD_TYPE=Release for figures worth quoting. Missing korvo or
@@ -25,6 +27,10 @@ build=${1:-$repo/build}
 runs=${2:-5}
 hits=${3:-10000}
 files=10
+read -r -a transports <<< "${TRANSPORTS:-shared socket}"
+for transport in "${transports[@]}"; do
+  [[ $transport = shared || $transport = socket ]] || { echo "link_bench: no transport $transport" >&2; exit 2; }
+done
 
 die() { echo "link_bench: $*" >&2; exit 2; }
 
@@ -98,7 +104,7 @@ check_transcript() {
   local transcript=$1
   awk -v hits="$hits" -v files="$files" -v per_file="$per_file" '
     /^== / { section = $2; next }
-    section == "requests" && /^#/ { requests++ }
+    section == "requests" && /^[0-9]+ requests$/ { requests = $1 }
     section == "editor" && /^slot / {
       if (!match($0, / marks=[^ ]*/)) next
       value = substr($0, RSTART + 7, RLENGTH - 7)
@@ -128,14 +134,15 @@ summarise() {
 
 elapsed_since() { awk -v a="$1" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.6f\n", b - a }'; }
 
-# One scripted run, its wall time appended to TIMES_FILE; PREFIX... runs the
-# driver (taskset, or nothing).
+# One scripted run over TRANSPORT, its wall time appended to TIMES_FILE;
+# PREFIX... runs the driver (taskset, or nothing).
 time_korvo() {
-  local times_file=$1 start status requests
-  shift
+  local times_file=$1 transport=$2 start status requests
+  shift 2
   start=$EPOCHREALTIME
   status=0
-  "$@" "$bin/yumo-standin" --script "$work/run.scenario" --korvo "$bin/korvo" --output "$work/transcript" || status=$?
+  "$@" "$bin/yumo-standin" --script "$work/run.scenario" --korvo "$bin/korvo" --transport "$transport" \
+    --count-requests --output "$work/transcript" || status=$?
   elapsed_since "$start" >> "$times_file"
   ((status == 0)) || die "the scripted driver ended with status $status"
   requests=$(check_transcript "$work/transcript") || die "korvo run broken; $where_transcript"
@@ -177,34 +184,44 @@ fi
 cat -- "$work"/src/*.c "$work/hits.txt" > /dev/null  # warm the cache
 echo "$hits hits over $files open files; $runs runs per case, interleaved"
 if ((have_vim)); then check_vim; fi
+echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
 for ((i = 0; i < runs; i++)); do
-  time_korvo "$work/korvo.times"
-  if ((${#pin[@]})); then time_korvo "$work/pinned.times" "${pin[@]}"; fi
+  for transport in "${transports[@]}"; do
+    time_korvo "$work/$transport.times" "$transport"
+    if ((${#pin[@]})); then time_korvo "$work/$transport-pinned.times" "$transport" "${pin[@]}"; fi
+  done
   if ((have_vim)); then time_vim; fi
 done
+echo "load average after:  $(cut -d' ' -f1-3 /proc/loadavg)"
 
 report_korvo() {
   local label=$1 median min
   read -r median min < <(summarise < "$2")
   awk -v label="$label" -v median="$median" -v min="$min" -v requests="$korvo_requests" -v hits="$hits" 'BEGIN {
-    printf "%s median %.3f s, min %.3f s; %d requests (%.1f per hit), %.1f us per request (median), %.1f (min)\n",
+    printf "%s median %.3f s, min %.3f s; %d requests (%.1f per hit), %.2f us per request (median), %.2f (min)\n",
            label, median, min, requests, requests / hits, median / requests * 1e6, min / requests * 1e6
   }'
   echo "$median $min" > "$2.summary"
 }
 
-report_korvo "korvo + yumo-standin --script:" "$work/korvo.times"
-if ((${#pin[@]})); then report_korvo "the same on one CPU ($cpu):     " "$work/pinned.times"; fi
+cases=()
+for transport in "${transports[@]}"; do
+  report_korvo "$(printf '%-6s korvo + yumo-standin:  ' "$transport")" "$work/$transport.times"
+  cases+=("$transport")
+  if ((${#pin[@]})); then
+    report_korvo "$(printf '%-6s the same on CPU %-4s' "$transport" "$cpu:")" "$work/$transport-pinned.times"
+    cases+=("$transport-pinned")
+  fi
+done
 if ((have_vim)); then
   read -r vim_median vim_min < <(summarise < "$work/vim.times")
   awk -v median="$vim_median" -v min="$vim_min" 'BEGIN {
-    printf "vim -es -q (quickfix list):     median %.3f s, min %.3f s\n", median, min
+    printf "vim -es -q (quickfix list):    median %.3f s, min %.3f s\n", median, min
   }'
-  for case in korvo pinned; do
-    [[ -f $work/$case.times.summary ]] || continue
+  for case in "${cases[@]}"; do
     read -r median min < "$work/$case.times.summary"
     awk -v case="$case" -v k="$median" -v v="$vim_median" -v km="$min" -v vm="$vim_min" 'BEGIN {
-      printf "ratio %s / vim: %.0f (medians), %.0f (mins)\n", case == "korvo" ? "korvo" : "korvo on one CPU", k / v, km / vm
+      printf "ratio %s / vim: %.2f (medians), %.2f (mins)\n", case, k / v, km / vm
     }'
   done
 fi

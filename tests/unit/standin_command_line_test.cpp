@@ -47,7 +47,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, StandinCommandLine, testing::Values(
              "option --script needs a scenario file, not an empty name"},
     LineCase{"script_option_without_script", {"a.c", "--keep-temp"}, Face::kTerminal,
              "option --keep-temp needs --script"},
-    LineCase{"files_with_a_script", {"--script", "s", "a.c"}, Face::kScript, "a scripted run opens no files: a.c"}),
+    LineCase{"files_with_a_script", {"--script", "s", "a.c"}, Face::kScript, "a scripted run opens no files: a.c"},
+    LineCase{"script_over_the_socket", {"--script", "s", "--transport", "socket", "--count-requests"}, Face::kScript,
+             ""},
+    LineCase{"unknown_transport", {"--script", "s", "--transport", "pipe"}, Face::kScript,
+             "option --transport takes shared or socket, not pipe"},
+    LineCase{"transport_without_script", {"--transport", "socket"}, Face::kTerminal,
+             "option --transport needs --script"}),
     [](const testing::TestParamInfo<LineCase>& param) { return std::string(param.param.name); });
 
 TEST(StandinCommandLine, takes_everything_after_the_double_dash_as_files) {

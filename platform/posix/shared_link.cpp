@@ -1,0 +1,251 @@
+#include "platform/posix/shared_link.h"
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+
+#include <fcntl.h>
+#include <linux/futex.h>
+#include <sched.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include "platform/posix/link_types.h"
+
+namespace hostlink {
+
+namespace {
+
+// Long enough to cover a quick answer from a peer on another CPU (a few
+// microseconds of work and the cache lines crossing), short enough that a
+// slow one costs little more than the sleep it ends in anyway.
+constexpr long kSpinNanoseconds = 50'000;
+
+constexpr uint32_t kStandardCapacity = static_cast<uint32_t>(kMaxFrameBytes);
+constexpr std::size_t kStandardSize = region::kStandardAreaOffset + 2 * std::size_t{kStandardCapacity};
+
+template <typename T>
+std::atomic<T>* At(uint8_t* base, std::size_t offset) {
+  static_assert(std::atomic<T>::is_always_lock_free);
+  return reinterpret_cast<std::atomic<T>*>(base + offset);
+}
+
+uint32_t ReadWord(const uint8_t* base, std::size_t offset) {
+  uint32_t value;
+  std::memcpy(&value, base + offset, sizeof value);
+  return value;
+}
+
+void WriteWord(uint8_t* base, std::size_t offset, uint32_t value) { std::memcpy(base + offset, &value, sizeof value); }
+
+long FutexWait(std::atomic<uint32_t>* word, uint32_t expected, int timeout_ms) {
+  timespec timeout{timeout_ms / 1000, (timeout_ms % 1000) * 1'000'000L};
+  return syscall(SYS_futex, reinterpret_cast<uint32_t*>(word), FUTEX_WAIT, expected, &timeout, nullptr, 0);
+}
+
+void FutexWake(std::atomic<uint32_t>* word) {
+  syscall(SYS_futex, reinterpret_cast<uint32_t*>(word), FUTEX_WAKE, 1, nullptr, nullptr, 0);
+}
+
+long Now() {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return now.tv_sec * 1'000'000'000L + now.tv_nsec;
+}
+
+inline void CpuRelax() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#elif defined(__aarch64__)
+  asm volatile("yield");
+#endif
+}
+
+// Two areas that lie inside the region, after the header, apart.
+bool SoundAreas(std::size_t size, uint32_t a_offset, uint32_t a_capacity, uint32_t b_offset, uint32_t b_capacity) {
+  auto inside = [&](uint32_t offset, uint32_t capacity) {
+    return offset >= region::kHeaderBytes && capacity > 0 && uint64_t{offset} + capacity <= size;
+  };
+  bool apart = uint64_t{a_offset} + a_capacity <= b_offset || uint64_t{b_offset} + b_capacity <= a_offset;
+  return inside(a_offset, a_capacity) && inside(b_offset, b_capacity) && apart;
+}
+
+}  // namespace
+
+SharedRegion::~SharedRegion() {
+  if (base_) munmap(base_, size_);
+  CloseFd();
+}
+
+void SharedRegion::CloseFd() {
+  if (fd_ >= 0) close(fd_);
+  fd_ = -1;
+}
+
+void SharedRegion::Layout(bool editor, uint32_t request_offset, uint32_t request_capacity, uint32_t answer_offset,
+                          uint32_t answer_capacity) {
+  Channel request{At<uint32_t>(base_, region::kRequestSeq), At<uint32_t>(base_, region::kRequestLength),
+                  base_ + request_offset, request_capacity};
+  Channel answer{At<uint32_t>(base_, region::kAnswerSeq), At<uint32_t>(base_, region::kAnswerLength),
+                 base_ + answer_offset, answer_capacity};
+  std::size_t own = editor ? region::kEditorSide : region::kProgramSide;
+  std::size_t peer = editor ? region::kProgramSide : region::kEditorSide;
+  sides_ = Sides{At<uint32_t>(base_, own), At<int32_t>(base_, own + 4), At<uint32_t>(base_, peer),
+                 At<int32_t>(base_, peer + 4)};
+  out_ = editor ? answer : request;
+  in_ = editor ? request : answer;
+}
+
+bool SharedRegion::Create() {
+  fd_ = memfd_create("korvo-link", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+  if (fd_ < 0) return false;
+  // Sealed at its size, so that the program can map it without fearing a
+  // shrink that would turn its reads into SIGBUS.
+  if (ftruncate(fd_, static_cast<off_t>(kStandardSize)) != 0 ||
+      fcntl(fd_, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL) != 0) {
+    CloseFd();
+    return false;
+  }
+  void* mapped = mmap(nullptr, kStandardSize, PROT_READ | PROT_WRITE, MAP_SHARED, fd_, 0);
+  if (mapped == MAP_FAILED) {
+    CloseFd();
+    return false;
+  }
+  base_ = static_cast<uint8_t*>(mapped);
+  size_ = kStandardSize;
+  uint32_t request_offset = region::kStandardAreaOffset;
+  uint32_t answer_offset = request_offset + kStandardCapacity;
+  std::memcpy(base_ + region::kMagic, kRegionMagic, 4);
+  WriteWord(base_, region::kVersion, kRegionVersion);
+  WriteWord(base_, region::kSize, static_cast<uint32_t>(kStandardSize));
+  WriteWord(base_, region::kRequestArea, request_offset);
+  WriteWord(base_, region::kRequestArea + 4, kStandardCapacity);
+  WriteWord(base_, region::kAnswerArea, answer_offset);
+  WriteWord(base_, region::kAnswerArea + 4, kStandardCapacity);
+  Layout(true, request_offset, kStandardCapacity, answer_offset, kStandardCapacity);
+  sides_.own_state->store(kSideRunning);
+  sides_.own_cpu->store(sched_getcpu());
+  return true;
+}
+
+bool SharedRegion::Attach(int fd, std::string& why) {
+  struct stat info;
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return why = "not a memory file", false;
+  int seals = fcntl(fd, F_GET_SEALS);
+  if (seals < 0 || !(seals & F_SEAL_SHRINK)) return why = "not sealed against shrinking", false;
+  if (info.st_size < static_cast<off_t>(region::kHeaderBytes) || info.st_size > (off_t{1} << 30))
+    return why = "wrong size", false;
+  auto size = static_cast<std::size_t>(info.st_size);
+  void* mapped = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+  if (mapped == MAP_FAILED) return why = std::string("cannot map: ") + std::strerror(errno), false;
+  auto* base = static_cast<uint8_t*>(mapped);
+  // The layout is read once, here; whatever the editor writes into the
+  // header later changes nothing on this side.
+  uint32_t request_offset = ReadWord(base, region::kRequestArea), request_capacity = ReadWord(base, region::kRequestArea + 4);
+  uint32_t answer_offset = ReadWord(base, region::kAnswerArea), answer_capacity = ReadWord(base, region::kAnswerArea + 4);
+  if (std::memcmp(base + region::kMagic, kRegionMagic, 4) != 0) why = "wrong magic";
+  else if (ReadWord(base, region::kVersion) != kRegionVersion) why = "unknown version";
+  else if (ReadWord(base, region::kSize) != size) why = "size differs from the file's";
+  else if (!SoundAreas(size, request_offset, request_capacity, answer_offset, answer_capacity) ||
+           (request_offset | answer_offset) % 8 != 0)
+    why = "areas out of place";
+  else if (request_capacity < 64 || answer_capacity < 64) why = "areas too small";
+  if (!why.empty()) {
+    munmap(mapped, size);
+    return false;
+  }
+  base_ = base;
+  size_ = size;
+  Layout(false, request_offset, request_capacity, answer_offset, answer_capacity);
+  sides_.own_state->store(kSideRunning);
+  sides_.own_cpu->store(sched_getcpu());
+  At<uint32_t>(base_, region::kAttached)->store(kRegionVersion);
+  return true;
+}
+
+bool SharedRegion::attached() const {
+  return base_ && At<uint32_t>(base_, region::kAttached)->load() == kRegionVersion;
+}
+
+bool SharedRegion::Publish(const uint8_t* frame, std::size_t size, uint32_t seq) {
+  if (size > out_.capacity) return false;
+  std::memcpy(out_.area, frame, size);
+  PublishLength(static_cast<uint32_t>(size), seq);
+  return true;
+}
+
+void SharedRegion::PublishLength(uint32_t size, uint32_t seq) {
+  out_.length->store(size, std::memory_order_relaxed);
+  // Sequentially consistent on both sides: the peer stores its sleeping
+  // state before it reads the word, this side stores the word before it
+  // reads the state, so one of them always sees the other.
+  out_.seq->store(seq);
+  if (sides_.peer_state->load() == kSideSleeping) FutexWake(out_.seq);
+}
+
+void SharedRegion::Nudge() { FutexWake(out_.seq); }
+
+void MarkRunning(SharedRegion& region) {
+  const Sides& sides = region.sides();
+  sides.own_cpu->store(sched_getcpu(), std::memory_order_relaxed);
+  sides.own_state->store(kSideRunning);
+}
+
+WaitResult WaitForPeer(SharedRegion& region, uint32_t previous, uint32_t want, int timeout_ms, bool spin) {
+  const Channel& in = region.incoming();
+  const Sides& sides = region.sides();
+  auto look = [&](uint32_t& seen) {
+    seen = in.seq->load(std::memory_order_acquire);
+    if (seen == want) return WaitResult::kArrived;
+    return seen == previous ? WaitResult::kCheckLink : WaitResult::kOutOfStep;
+  };
+  uint32_t seen = 0;
+  WaitResult result = look(seen);
+  if (result != WaitResult::kCheckLink) return result;
+
+  // Spinning only pays while the peer is at work on another CPU. On this
+  // CPU a spin would only keep the peer from running, so this side yields
+  // to it instead: the peer runs at once, and with both sides runnable the
+  // scheduler soon moves one to an idle CPU, where both can spin. (Asleep
+  // in turn, they would look like one task and stay on one CPU for good.)
+  int own_cpu = sched_getcpu();
+  sides.own_cpu->store(own_cpu, std::memory_order_relaxed);
+  long deadline = 0;
+  for (unsigned round = 0; spin; ++round) {
+    if (sides.peer_state->load(std::memory_order_relaxed) != kSideRunning) break;
+    bool same_cpu = sides.peer_cpu->load(std::memory_order_relaxed) == own_cpu;
+    if (same_cpu || round % 64 == 0) {
+      long now = Now();
+      if (deadline == 0) deadline = now + kSpinNanoseconds;
+      else if (now >= deadline) break;
+    }
+    if (same_cpu) sched_yield();
+    else CpuRelax();
+    if ((result = look(seen)) != WaitResult::kCheckLink) return result;
+    if (same_cpu) sides.own_cpu->store(own_cpu = sched_getcpu(), std::memory_order_relaxed);
+  }
+
+  sides.own_state->store(kSideSleeping);
+  if ((result = look(seen)) == WaitResult::kCheckLink) {
+    FutexWait(in.seq, seen, timeout_ms);
+    result = look(seen);
+  }
+  sides.own_cpu->store(sched_getcpu(), std::memory_order_relaxed);
+  sides.own_state->store(kSideRunning);
+  return result;
+}
+
+bool CopyIncoming(const SharedRegion& region, uint8_t* out, std::size_t capacity, std::size_t& size) {
+  const Channel& in = region.incoming();
+  // Read once: the peer may change it while this side copies.
+  uint32_t length = in.length->load(std::memory_order_relaxed);
+  size = 0;
+  if (length > in.capacity || length > capacity) return false;
+  std::memcpy(out, in.area, length);
+  size = length;
+  return true;
+}
+
+}  // namespace hostlink

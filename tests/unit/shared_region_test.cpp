@@ -1,0 +1,91 @@
+// What the program accepts as a shared region: only a sealed memory file
+// with a sound header; anything else leaves it on the socket.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include "platform/posix/shared_link.h"
+
+namespace {
+
+namespace region = hostlink::region;
+
+void PutWord(uint8_t* base, std::size_t offset, uint32_t value) { std::memcpy(base + offset, &value, 4); }
+
+struct Offer {
+  const char* name;
+  std::function<void(uint8_t* base)> damage;  // on a sound header
+  bool seal = true;
+  const char* why;  // empty: taken
+};
+
+class RegionOffers : public testing::TestWithParam<Offer> {};
+
+TEST_P(RegionOffers, are_taken_only_when_sound) {
+  constexpr std::size_t kSize = 8192;
+  int fd = memfd_create("offer", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(ftruncate(fd, kSize), 0);
+  auto* base = static_cast<uint8_t*>(mmap(nullptr, kSize, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0));
+  ASSERT_NE(base, MAP_FAILED);
+  std::memcpy(base + region::kMagic, hostlink::kRegionMagic, 4);
+  PutWord(base, region::kVersion, hostlink::kRegionVersion);
+  PutWord(base, region::kSize, kSize);
+  PutWord(base, region::kRequestArea, 1024);
+  PutWord(base, region::kRequestArea + 4, 2048);
+  PutWord(base, region::kAnswerArea, 4096);
+  PutWord(base, region::kAnswerArea + 4, 4096);
+  GetParam().damage(base);
+  if (GetParam().seal) {
+    ASSERT_EQ(fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW), 0);
+  }
+
+  hostlink::SharedRegion shared;
+  std::string why;
+  bool taken = shared.Attach(fd, why);
+  EXPECT_EQ(why, GetParam().why);
+  EXPECT_EQ(taken, why.empty());
+  uint32_t attached = 0;
+  std::memcpy(&attached, base + region::kAttached, 4);
+  EXPECT_EQ(attached, taken ? hostlink::kRegionVersion : 0u);
+  munmap(base, kSize);
+  close(fd);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Header, RegionOffers,
+    testing::Values(
+        Offer{"sound", [](uint8_t*) {}, true, ""},
+        // Unsealed, it could shrink under the program: reads past its end
+        // would then be a fault signal, not a broken link.
+        Offer{"unsealed", [](uint8_t*) {}, false, "not sealed against shrinking"},
+        Offer{"magic", [](uint8_t* b) { b[0] = 'X'; }, true, "wrong magic"},
+        Offer{"version", [](uint8_t* b) { PutWord(b, region::kVersion, 2); }, true, "unknown version"},
+        Offer{"size", [](uint8_t* b) { PutWord(b, region::kSize, 1 << 20); }, true, "size differs from the file's"},
+        Offer{"area_past_end", [](uint8_t* b) { PutWord(b, region::kAnswerArea + 4, 4097); }, true,
+              "areas out of place"},
+        Offer{"areas_overlap", [](uint8_t* b) { PutWord(b, region::kAnswerArea, 2048); }, true, "areas out of place"},
+        Offer{"area_in_header", [](uint8_t* b) { PutWord(b, region::kRequestArea, 64); }, true,
+              "areas out of place"},
+        Offer{"area_unaligned", [](uint8_t* b) { PutWord(b, region::kRequestArea, 1028); }, true,
+              "areas out of place"},
+        Offer{"area_tiny", [](uint8_t* b) { PutWord(b, region::kRequestArea + 4, 32); }, true, "areas too small"}),
+    [](const testing::TestParamInfo<Offer>& param) { return std::string(param.param.name); });
+
+TEST(RegionOffers, of_a_descriptor_that_is_no_memory_file_are_refused) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  hostlink::SharedRegion shared;
+  std::string why;
+  EXPECT_FALSE(shared.Attach(fds[0], why));
+  EXPECT_EQ(why, "not a memory file");
+  close(fds[0]);
+  close(fds[1]);
+}
+
+}  // namespace

@@ -24,8 +24,15 @@ bool DosboxRun::Start(const DosboxSettings& settings, std::string& why) {
         << "[cpu]\ncore=normal\ncycles=max\n"
         << "[mixer]\nnosound=true\n[speaker]\npcspeaker=false\n"
         << "[serial]\nserial1=";
+    // rxdelay is how long (emulated ms) the UART may hold a full receive
+    // FIFO before it reads the socket anyway and drops what does not fit.
+    // With 0 it dropped bytes whenever the harness fell one poll tick
+    // behind, which happens when cycles=max is starved by a loaded host,
+    // and the harness then waited for ever for the rest of a frame. 10000,
+    // the most DOSBox takes, is a million instructions even at its lowest
+    // cycle count (100 a ms); the harness drains a byte in a few dozen.
     if (settings.serial_port)
-      out << "nullmodem server:127.0.0.1 port:" << settings.serial_port << " transparent:1 txdelay:0 rxdelay:0\n";
+      out << "nullmodem server:127.0.0.1 port:" << settings.serial_port << " transparent:1 txdelay:0 rxdelay:10000\n";
     else
       out << "disabled\n";
     out << "serial2=disabled\n[autoexec]\n";

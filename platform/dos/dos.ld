@@ -31,6 +31,7 @@ SECTIONS
     __stack_top = .;
   }
   __image_end = .;
+  __image_paragraphs = (__image_end + 15) / 16;
   /* 16 bytes below the segment's end: a 32-bit stack pointer must never
      reach 10000h, where real mode would wrap SP and not ESP. */
   ASSERT(__image_end <= 0xFFF0, "code + data + bss + stack do not fit one 64 KiB segment")

@@ -25,7 +25,7 @@ set(KORVO_DOS_COMPILE_OPTIONS
     -fno-pic -fno-pie -fno-stack-protector
     # The C library's own loops must not turn into calls to themselves.
     -fno-tree-loop-distribute-patterns
-    -ffunction-sections -fdata-sections -mpreferred-stack-boundary=2
+    -ffunction-sections -fdata-sections -mpreferred-stack-boundary=2 -fomit-frame-pointer
     -fexec-charset=CP932
     -Wall -Wextra -Wshadow -Wno-missing-field-initializers
     CACHE INTERNAL "")

@@ -1,5 +1,6 @@
 // Start-up of a .COM program built by add_dos_com: DOS enters at 100h with
-// CS = DS = ES = SS = the PSP's segment. The entry sets the stack inside
+// CS = DS = ES = SS = the PSP's segment. The entry checks that the memory
+// DOS gave holds the whole image, sets the stack inside
 // the image, clears the bss, fills the stack with a pattern (so that a test
 // build can tell how deep it went), copies the environment next to the
 // image, gives DOS back the memory past it so that EXEC has room, splits the
@@ -17,7 +18,19 @@ asm(R"(
     .pushsection .text.dos_entry,"ax",@progbits
     .globl _start
 _start:
-    cli
+    # DOS loads a .COM into a block that holds its file; bss and stack
+    # come on top. Stop before touching them when the block is too small.
+    movw %ds:2, %ax
+    movw %cs, %bx
+    subw %bx, %ax
+    cmpw $__image_paragraphs, %ax
+    jae 1f
+    movw $dos_no_room_text, %dx
+    movb $0x09, %ah
+    int $0x21
+    movw $0x4C01, %ax
+    int $0x21
+1:  cli
     movw %cs, %ax
     movw %ax, %ds
     movw %ax, %es
@@ -37,6 +50,8 @@ _start:
     rep stosb
     xorl %ebp, %ebp
     calll DosStart
+dos_no_room_text:
+    .ascii "Not enough memory to run\r\n$"
     .popsection
 )");
 

@@ -65,13 +65,18 @@ if [ -f "$top/tests/dos/CMakeLists.txt" ]; then
     LC_ALL=C.UTF-8 "$stack_build/bin/yumo-standin" --script "$scenario" --korvo "$stack_build/bin/korvo-dos" \
       --output "$work/$name.transcript" --keep-temp >/dev/null 2>&1 || true
     ls -d /tmp/yumo-standin.* 2>/dev/null | sort > "$work/after" || true
-    run_dir=$(comm -13 "$work/before" "$work/after" | head -1)
-    if [ -n "$run_dir" ] && [ -f "$run_dir/STACK.TXT" ]; then
+    # Other runs may make directories there meanwhile: ours is the new one
+    # holding a stack report, and only that one is removed.
+    run_dir=
+    for candidate in $(comm -13 "$work/before" "$work/after"); do
+      [ -f "$candidate/STACK.TXT" ] && run_dir=$candidate
+    done
+    if [ -n "$run_dir" ]; then
       report "$name" "$run_dir/STACK.TXT"
+      rm -rf "$run_dir"
     else
       echo "  $name: no stack report (the run did not end through the program's exit)"
     fi
-    [ -n "$run_dir" ] && rm -rf "$run_dir"
   done
 else
   echo "  (no DOS side of the test suite in this tree: scenario runs left out)"

@@ -79,7 +79,7 @@ void Check(bool passed, const char* name, const char* why = "") {
   if (!passed) ++Failures;
 }
 
-// The library has no strcmp: the program never needs one.
+// The library has no strcmp: the program needs none.
 int Same(const char* left, const char* right) {
   size_t length = strlen(left);
   return length == strlen(right) && memcmp(left, right, length) == 0 ? 0 : 1;
@@ -307,7 +307,39 @@ void CheckQuoting() {
 
 }  // namespace
 
+// Leaves about 19 KiB free, runs PROGRAM (KORVO.COM, whose file fits but
+// whose image does not) and reads what it said.
+int RunInTightMemory(const char* program) {
+  RegisterBlock regs = DosRequest(0x4800);
+  regs.bx = 0xFFFF;
+  CallDos(regs);
+  uint16_t largest = regs.bx, keep = 19 * 1024 / 16;
+  regs = DosRequest(0x4800);
+  regs.bx = static_cast<uint16_t>(largest - keep);
+  bool allocated = largest > keep && CallDos(regs);
+  uint16_t block = regs.ax;
+  char command[64];
+  snprintf(command, sizeof command, "%s>> TIGHT.TXT", program);
+  remove("TIGHT.TXT");
+  if (allocated) RunResultCommand(command, static_cast<uint16_t>(strlen(program)));
+  if (allocated) {
+    regs = DosRequest(0x4900);
+    regs.es = block;
+    CallDos(regs);
+  }
+  TextStream* stream = OpenTextForReading("TIGHT.TXT");
+  char line[80] = "";
+  if (stream) {
+    ReadTextLine(line, sizeof line, stream);
+    CloseText(stream);
+  }
+  Check(allocated && Same(line, "Not enough memory to run\n") == 0,
+        "start-up: an image larger than the memory given stops with a message", line);
+  return Failures;
+}
+
 int main(int argc, char** argv) {
+  if (argc > 2 && Same(argv[1], "tight") == 0) return RunInTightMemory(argv[2]);
   // With COMSPEC naming no program: COMMAND.COM is looked for along PATH.
   if (argc > 1 && Same(argv[1], "fallback") == 0) {
     Check(Lookup("COMSPEC") && Same(Lookup("COMSPEC"), "Z:\\NOPE.COM") == 0, "fallback: COMSPEC names no program");

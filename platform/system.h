@@ -81,8 +81,11 @@ TextStream* OpenResultForReading(const char* path);
 void ReleaseResultFile(const char* path);
 
 // Text that makes the shell take text as one word; false when it does not
-// fit capacity.
+// fit capacity, or when the command interpreter cannot take it as one word.
 bool QuoteForCommand(char* destination, uint16_t capacity, const char* text);
+// Whether the command interpreter can take text as one word at all,
+// whatever room there is (a shell that quotes can take anything).
+bool CommandCanCarry(const char* text);
 
 // The separator that the program puts between a directory and a file name.
 extern const char DirectorySeparator;

@@ -87,6 +87,14 @@ const char* QuotedFiles(char (&quoted)[256], Source source) {
   return Quoted(quoted, name, source);
 }
 
+// A text from the editor that the command interpreter cannot take as one
+// word (where it has no quoting) would run as another command: refused.
+bool Carried(const char* text, Source source) {
+  if (source == Source::kTyped || CommandCanCarry(text)) return true;
+  ShowMessage(kFailure, 0, "Cannot hand to the command interpreter, not run [%s]", text);
+  return false;
+}
+
 // Formats and runs one command. A text that does not fit is never cut into
 // another command: it is refused with a message.
 void RunCommand(Run& run) {
@@ -95,6 +103,9 @@ void RunCommand(Run& run) {
     ShowMessage(kFailure, 0, "KORVO is longer than %u characters", unsigned{sizeof SearchCommand - 1});
     return;
   }
+  if (!Carried(SearchWord, run.parts.wordSource) || !Carried(FileSpecification, run.parts.filesSource) ||
+      !Carried(ResultPath, Source::kEditor))
+    return;
   char word[256], files[256], path[256];
   const char* word_text = Quoted(word, SearchWord, run.parts.wordSource);
   const char* files_text = QuotedFiles(files, run.parts.filesSource);

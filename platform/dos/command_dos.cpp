@@ -117,12 +117,16 @@ void RunResultCommand(const char* command, uint16_t) {
 // when COMMAND.COM would take it as one plain word, and refused otherwise:
 // a blank or tab would split it, '<' '>' '|' would redirect or pipe, and a
 // control character (CR ends the tail) would cut the command.
+bool CommandCanCarry(const char* text) {
+  for (const char* c = text; *c; ++c)
+    if (static_cast<unsigned char>(*c) < 0x20 || *c == ' ' || *c == '<' || *c == '>' || *c == '|' || *c == 0x7F)
+      return false;
+  return true;
+}
+
 bool QuoteForCommand(char* destination, uint16_t capacity, const char* text) {
   size_t length = strlen(text);
-  bool plain = length < capacity;
-  for (const char* c = text; plain && *c; ++c)
-    plain = !(static_cast<unsigned char>(*c) < 0x20 || *c == ' ' || *c == '<' || *c == '>' || *c == '|' ||
-              *c == 0x7F);
+  bool plain = length < capacity && CommandCanCarry(text);
   if (capacity > 0) destination[0] = '\0';
   if (plain) memcpy(destination, text, length + 1);
   return plain;

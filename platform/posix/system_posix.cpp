@@ -101,6 +101,8 @@ void CloseText(TextStream* stream) {
   delete stream;
 }
 
+bool CommandCanCarry(const char*) { return true; }
+
 bool QuoteForCommand(char* destination, uint16_t capacity, const char* text) {
   // Single quotes keep every byte as it is; a quote itself closes, is
   // escaped, and opens again.

@@ -6,22 +6,8 @@
 #include "platform/dos/dos.h"
 #include "platform/system.h"
 
-namespace {
-
-// EXEC's parameter block for AX = 4B00h.
-struct [[gnu::packed]] ExecBlock {
-  uint16_t environment;  // 0: a copy of this program's
-  uint16_t tailOffset, tailSegment;
-  uint16_t fcb1Offset, fcb1Segment;
-  uint16_t fcb2Offset, fcb2Segment;
-};
-
-}  // namespace
-
 // DOS before 4.0 keeps no register over EXEC, not even SS:SP; they are kept
 // in the code segment, which is the only one reachable when EXEC returns.
-// Returns 0, or DOS's error code.
-extern "C" uint16_t DosExec(const char* program, ExecBlock* block);
 asm(R"(
     .pushsection .text.DosExec,"ax",@progbits
     .globl DosExec

@@ -42,5 +42,17 @@ bool CreateNewFile(const char* path);
 // released it yet: ExitProgram calls this, for a run that ends early.
 void DeleteCreatedResultFile();
 
+// EXEC's parameter block for AX = 4B00h.
+struct [[gnu::packed]] ExecBlock {
+  uint16_t environment;  // 0: a copy of this program's
+  uint16_t tailOffset, tailSegment;
+  uint16_t fcb1Offset, fcb1Segment;
+  uint16_t fcb2Offset, fcb2Segment;
+};
+
+// Runs program with EXEC 4B00h and waits for it. Returns 0, or DOS's error
+// code.
+extern "C" uint16_t DosExec(const char* program, ExecBlock* block);
+
 // Writes length bytes to a DOS handle as they are.
 void WriteHandle(uint16_t handle, const char* data, uint16_t length);

@@ -18,7 +18,6 @@ extern "C" {
 uint16_t RequestRegs[relay_wire::kRegisterWords];
 uint16_t OldInt21[2];  // offset, segment
 void Int21Hook();
-int RunChild(const char* path, void* parameter_block);
 }
 
 namespace {
@@ -31,13 +30,6 @@ constexpr const char* kStatusFile = "D:\\KSTATUS.TXT";
 // Where the relay puts what an answer hands out (file names): 4 KiB, far
 // more than one answer's names need.
 char EditorMemory[4096];
-
-struct [[gnu::packed]] ExecBlock {
-  uint16_t environment;  // 0: a copy of ours
-  uint16_t tail_offset, tail_segment;
-  uint16_t fcb1_offset, fcb1_segment;
-  uint16_t fcb2_offset, fcb2_segment;
-};
 
 uint16_t Near(const void* pointer) { return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(pointer)); }
 
@@ -135,7 +127,7 @@ int main(int argc, char** argv) {
 
   uint16_t segment = ProgramSegment();
   ExecBlock block{0, Near(child_tail), segment, 0x5C, segment, 0x6C, segment};
-  int status = RunChild(kProgram, &block) < 0 ? -1 : 0;
+  int status = DosExec(kProgram, &block) != 0 ? -1 : 0;
   if (status == 0) {
     RegisterBlock regs = DosRequest(0x4D00);
     CallDos(regs);

@@ -78,46 +78,5 @@ HookStack:      .skip 2048
 HookStackTop:
         .popsection
 
-# int RunChild(const char* path, void* parameter_block): EXEC 4B00h. DOS
-# keeps nothing but CS:IP across it, so everything is saved here. Returns
-# AX, or -1 when DOS set the carry.
-        .pushsection .text.RunChild,"ax",@progbits
-        .globl  RunChild
-RunChild:
-        pushl   %ebp
-        pushl   %ebx
-        pushl   %esi
-        pushl   %edi
-        pushw   %ds
-        pushw   %es
-        movl    24(%esp), %edx          # path: above 4*4 + 2*2 saved bytes and the return address
-        movl    28(%esp), %ebx          # parameter block
-        movw    %sp, %cs:ExecSp
-        movw    %ss, %cs:ExecSs
-        movw    $0x4B00, %ax
-        int     $0x21
-        cli
-        movw    %cs:ExecSs, %ss
-        movw    %cs:ExecSp, %sp
-        sti
-        jnc     3f
-        movl    $-1, %eax
-        jmp     4f
-3:
-        movzwl  %ax, %eax
-4:
-        popw    %es
-        popw    %ds
-        popl    %edi
-        popl    %esi
-        popl    %ebx
-        popl    %ebp
-        retl
-        .popsection
-
-        .pushsection .bss
-ExecSp:         .skip 2
-ExecSs:         .skip 2
-        .popsection
         .code16gcc
 )");

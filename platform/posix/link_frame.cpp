@@ -138,19 +138,31 @@ std::size_t AnswerFrameSize(const Answer& answer) {
   return size;
 }
 
+// Written straight through once the size is known to fit: the editor
+// encodes every answer so.
 bool EncodeAnswerInto(const Answer& answer, uint8_t* out, std::size_t capacity, std::size_t& size) {
   size = AnswerFrameSize(answer);
   if (size > capacity) return false;
-  FrameWriter writer(out, capacity);
-  writer.Bytes(kAnswerMagic, 2);
-  writer.Word(kFrameVersion);
-  writer.Registers(answer.regs);
-  writer.Word(static_cast<uint16_t>(answer.blocks.size()));
+  uint8_t* at = out;
+  auto word = [&at](uint16_t value) {
+    at[0] = static_cast<uint8_t>(value & 0xFF);
+    at[1] = static_cast<uint8_t>(value >> 8);
+    at += 2;
+  };
+  std::memcpy(at, kAnswerMagic, 2);
+  at += 2;
+  word(kFrameVersion);
+  const RegisterBlock& regs = answer.regs;
+  for (uint16_t value : {regs.ax, regs.bx, regs.cx, regs.dx, regs.si, regs.di, regs.carry, regs.es, regs.cs,
+                         regs.ss, regs.ds})
+    word(value);
+  word(static_cast<uint16_t>(answer.blocks.size()));
   for (const hostlink::Block& block : answer.blocks) {
-    writer.Word(block.segment);
-    writer.Word(block.offset);
-    writer.Word(static_cast<uint16_t>(block.bytes.size()));
-    writer.Bytes(block.bytes.data(), block.bytes.size());
+    word(block.segment);
+    word(block.offset);
+    word(static_cast<uint16_t>(block.bytes.size()));
+    if (!block.bytes.empty()) std::memcpy(at, block.bytes.data(), block.bytes.size());
+    at += block.bytes.size();
   }
   return true;
 }

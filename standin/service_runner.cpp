@@ -229,9 +229,12 @@ void ServiceRunner::Word() {
 }
 
 void ServiceRunner::Message() {
-  std::string text = TextAtEsDx();
+  // Read straight into the message line, into the memory the last message
+  // left there: a marking pass shows one per hit.
+  std::string& text = state_.message_line;
+  text.clear();
+  hostlink::ReadProgramText(request_, request_.regs.es, request_.regs.dx, text);
   uint16_t kind = request_.regs.cx;
-  state_.message_line = text;
   state_.message_kind = kind;
   state_.messages.Add(text, kind);
   model_.face_.ShowMessage(state_, text, kind);

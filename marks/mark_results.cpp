@@ -93,7 +93,10 @@ void Mark(Pass& pass) {
   // The name is never cut here; ShowMessage cuts the whole line at 79 bytes.
   ShowMessage(kNotice, 1, "%s%s Now marking... [%-12s]:(%.5d)", TitleText, VersionText, pass.name,
               static_cast<int16_t>(pass.lineNumber));
-  ++pass.markCount;
+  // Only whether any hit was marked is asked at the end; a 16-bit count
+  // that went on past 32767 hits would turn negative (or, at 65536, back
+  // to 0) and end a pass that marked them all with "could not mark".
+  if (pass.markCount < 32767) ++pass.markCount;
 }
 
 }  // namespace

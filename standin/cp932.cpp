@@ -63,15 +63,19 @@ const Converter& FromUtf8() {
 
 bool IsCp932LeadByte(unsigned char byte) { return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC); }
 
-std::string CutCp932(const std::string& text, std::size_t room) {
+std::size_t Cp932CutLength(const std::string& text, std::size_t room) {
+  // A text that fits is never cut, even one that ends in a lone lead byte.
+  if (text.size() <= room) return text.size();
   std::size_t used = 0;
   while (used < text.size()) {
     std::size_t width = IsCp932LeadByte(static_cast<unsigned char>(text[used])) && used + 1 < text.size() ? 2 : 1;
     if (used + width > room) break;
     used += width;
   }
-  return text.substr(0, used);
+  return used;
 }
+
+std::string CutCp932(const std::string& text, std::size_t room) { return text.substr(0, Cp932CutLength(text, room)); }
 
 std::string Cp932ForDisplay(const std::string& text) {
   std::string shown;

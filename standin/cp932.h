@@ -12,6 +12,8 @@ bool IsCp932LeadByte(unsigned char byte);
 // The longest prefix of text of at most room bytes that does not end in the
 // middle of a double-byte character.
 std::string CutCp932(const std::string& text, std::size_t room);
+// The length of that prefix.
+std::size_t Cp932CutLength(const std::string& text, std::size_t room);
 // text converted to UTF-8 for a transcript: control bytes (and bytes that do
 // not convert) as \xNN, everything else as it is.
 std::string Cp932ForDisplay(const std::string& text);

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "standin/message_history.h"
+
 namespace standin {
 
 // Files the editor keeps open at once; more than the 32 that slot letters
@@ -32,17 +34,12 @@ struct OpenFile {
   const std::string& shown_name() const { return disk_name.empty() ? name : disk_name; }
 };
 
-struct ShownMessage {
-  std::string text;
-  uint16_t kind = 0;  // 0 failure, 1 notice, as the program sends it
-};
-
 struct EditorState {
   std::vector<OpenFile> files;        // slot order: slot i is files[i]
   int current = -1;                   // slot of the current file, -1: none
   std::string message_line;           // what the message line shows now
   uint16_t message_kind = 0;          // kind of the text on the message line
-  std::vector<ShownMessage> messages; // every message shown, in order
+  MessageHistory messages;            // every message shown, in order
 
   const OpenFile* current_file() const {
     return current >= 0 && current < static_cast<int>(files.size()) ? &files[current] : nullptr;

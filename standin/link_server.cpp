@@ -143,6 +143,7 @@ std::string DescribeWaitStatus(int wait_status) {
 }
 
 std::optional<Fault> LinkServer::TakeFault(int number, const hostlink::Request& request) {
+  if (faults_.empty()) return std::nullopt;
   Service service = ClassifyRequest(request.regs);
   for (auto it = faults_.begin(); it != faults_.end(); ++it) {
     bool due = it->service ? *it->service == service : it->request == number;
@@ -238,7 +239,7 @@ bool LinkServer::Serve(int fd, hostlink::SharedRegion* region, int timeout_secon
       result.events.push_back("broken request frame: " + error + "; link closed");
       return true;
     }
-    hostlink::Answer answer;
+    hostlink::Answer& answer = answer_;
     if (!editor_.Serve(request, answer)) {
       result.events.push_back("the editor closed the link instead of answering #" + std::to_string(number));
       return true;

@@ -102,10 +102,12 @@ class LinkServer {
   hostlink::Editor& editor_;
   std::vector<FaultPlan> faults_;
   // Kept between requests for their memory: a frame copied out of the
-  // region, one encoded for the socket, the request decoded.
+  // region, one encoded for the socket, the request decoded, the answer
+  // (whose blocks the editor may take back for the next one).
   std::vector<uint8_t> region_copy_ = std::vector<uint8_t>(hostlink::kMaxFrameBytes);
   std::vector<uint8_t> frame_;
   hostlink::Request request_;
+  hostlink::Answer answer_;
 };
 
 }  // namespace standin

@@ -156,22 +156,25 @@ bool Model::TakeOverride(const hostlink::Request& request, Service service, Over
 }
 
 bool Model::Serve(const hostlink::Request& request, hostlink::Answer& answer) {
-  LoggedRequest entry;
+  LoggedRequest& entry = entry_;
+  entry.Reset();
   entry.number = ++served_;
   entry.service = ClassifyRequest(request.regs);
   entry.request = request.regs;
   answer.regs = request.regs;
+  for (hostlink::Block& block : answer.blocks) spare_blocks_.push_back(std::move(block));
   answer.blocks.clear();
 
   ServiceRunner runner(*this, request, answer, entry);
   runner.DescribeRequest();
   std::vector<RegSetting> settings;
   bool open = true;
-  if (TakeOverride(request, entry.service, Override::Mode::kInstead, settings)) {
+  if (!overrides_.empty() && TakeOverride(request, entry.service, Override::Mode::kInstead, settings)) {
     entry.forced = true;
   } else {
     open = runner.Run();
-    entry.forced = open && TakeOverride(request, entry.service, Override::Mode::kAfter, settings);
+    entry.forced =
+        open && !overrides_.empty() && TakeOverride(request, entry.service, Override::Mode::kAfter, settings);
   }
   if (entry.forced)
     for (const RegSetting& setting : settings) SetReg(answer.regs, setting.reg, setting.value);
@@ -184,8 +187,10 @@ bool Model::Serve(const hostlink::Request& request, hostlink::Answer& answer) {
   }
   entry.answer = answer.regs;
   entry.closed = !open;
-  if (log_sink_) log_sink_(entry);
-  else log_.push_back(std::move(entry));
+  if (record_) {
+    if (log_sink_) log_sink_(entry);
+    else log_.push_back(entry);
+  }
   if (open) face_.StateChanged(state_);
   return open;
 }
@@ -198,22 +203,27 @@ std::vector<std::string> Model::TranscriptLines() const {
 
 std::vector<std::string> Model::StateLines() const {
   std::vector<std::string> lines;
-  lines.push_back("open files: " + std::to_string(state_.files.size()));
+  ForEachStateLine([&](std::string text) { lines.push_back(std::move(text)); });
+  return lines;
+}
+
+void Model::ForEachStateLine(const std::function<void(std::string)>& line) const {
+  line("open files: " + std::to_string(state_.files.size()));
   for (std::size_t slot = 0; slot < state_.files.size(); ++slot) {
     const OpenFile& file = state_.files[slot];
-    std::string line = SlotLabel(static_cast<int>(slot)) + " " + Quoted(file.name) +
+    std::string text = SlotLabel(static_cast<int>(slot)) + " " + Quoted(file.name) +
                        " lines=" + std::to_string(file.lines.size()) + " cursor=" + std::to_string(file.cursor) +
                        " marks=" + MarkList(file.marks);
-    if (file.changed) line += " changed";
-    if (file.prepared) line += " prepared";
-    lines.push_back(line);
+    if (file.changed) text += " changed";
+    if (file.prepared) text += " prepared";
+    line(std::move(text));
   }
-  lines.push_back("current: " + (state_.current_file() ? SlotLabel(state_.current) : std::string("none")));
-  lines.push_back("message line: " + Quoted(state_.message_line));
-  for (std::size_t i = 0; i < state_.messages.size(); ++i)
-    lines.push_back("message " + std::to_string(i + 1) + " kind " + std::to_string(state_.messages[i].kind) + ": " +
-                    Quoted(state_.messages[i].text));
-  return lines;
+  line("current: " + (state_.current_file() ? SlotLabel(state_.current) : std::string("none")));
+  line("message line: " + Quoted(state_.message_line));
+  for (std::size_t i = 0; i < state_.messages.size(); ++i) {
+    ShownMessage message = state_.messages[i];
+    line("message " + std::to_string(i + 1) + " kind " + std::to_string(message.kind) + ": " + Quoted(message.text));
+  }
 }
 
 }  // namespace standin

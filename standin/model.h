@@ -108,10 +108,18 @@ class Model : public hostlink::Editor {
   // From now on each request goes to sink as it is served and is not kept,
   // so that a long run holds no record of it (null: kept again).
   void StreamLog(std::function<void(const LoggedRequest&)> sink) { log_sink_ = std::move(sink); }
+  // Off: requests are served with no record made at all (no texts, notes
+  // or answers described, nothing kept or given to a sink), for runs that
+  // only count them; served() still counts.
+  void RecordRequests(bool on) { record_ = on; }
+  int served() const { return served_; }
   std::vector<std::string> TranscriptLines() const;
   // The final state: open files with their marks and cursor, the current
   // file, every message with its kind (texts as UTF-8).
   std::vector<std::string> StateLines() const;
+  // The same lines one at a time, none of them kept: a long run's history
+  // of messages makes as many lines as it has hits.
+  void ForEachStateLine(const std::function<void(std::string)>& line) const;
 
  private:
   friend class ServiceRunner;
@@ -137,7 +145,13 @@ class Model : public hostlink::Editor {
   std::deque<std::pair<Service, int>> unterminated_;  // service, requests left (0: all)
   std::vector<LoggedRequest> log_;
   std::function<void(const LoggedRequest&)> log_sink_;
+  bool record_ = true;
   int served_ = 0;
+  // Reused from request to request for their memory: the record being made
+  // and the answer blocks of the last answer, so that a request served
+  // allocates nothing once the first few have been.
+  LoggedRequest entry_;
+  std::vector<hostlink::Block> spare_blocks_;
 };
 
 }  // namespace standin

@@ -137,6 +137,20 @@ std::string AnswerPart(const LoggedRequest& entry) {
 
 }  // namespace
 
+void LoggedRequest::Reset() {
+  number = 0;
+  service = Service::kUnknown;
+  request = RegisterBlock{};
+  texts.clear();
+  input_request.clear();
+  window_length = 0;
+  answer = RegisterBlock{};
+  answer_texts.clear();
+  notes.clear();
+  forced = false;
+  closed = false;
+}
+
 std::string FormatRequest(const LoggedRequest& entry) {
   std::string line = "#" + std::to_string(entry.number) + " " + ServiceName(entry.service) + RequestPart(entry);
   line += entry.closed ? " => link closed" : " =>" + AnswerPart(entry);

@@ -36,6 +36,9 @@ struct LoggedRequest {
   std::vector<std::string> notes;    // what the editor did, in words
   bool forced = false;               // an override gave (part of) the answer
   bool closed = false;               // the link was closed instead
+
+  // Back to a fresh record, keeping the memory of its lists.
+  void Reset();
 };
 
 // The request as one transcript line (texts shown as UTF-8):

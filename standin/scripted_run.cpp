@@ -259,19 +259,19 @@ bool RunScenario(const Scenario& scenario, const RunSettings& settings,
     line(ReplaceAll(std::move(text), expand.places.bin, "{bin}"));
   };
   emit("== requests");
-  long requests = 0;
-  model.StreamLog([&](const LoggedRequest& entry) {
-    ++requests;
-    if (!settings.count_requests_only) emit(FormatRequest(entry));
-  });
+  // Counted runs make no record of a request at all: they time the link.
+  if (settings.count_requests_only) model.RecordRequests(false);
+  else model.StreamLog([&](const LoggedRequest& entry) { emit(FormatRequest(entry)); });
   ServeResult result = server.Run(launch);
   model.StreamLog(nullptr);
-  if (settings.count_requests_only) emit(std::to_string(requests) + " requests");
+  model.RecordRequests(true);
+  if (settings.count_requests_only) emit(std::to_string(model.served()) + " requests");
 
-  std::vector<std::string> lines{"== link"};
-  lines.insert(lines.end(), result.events.begin(), result.events.end());
-  lines.push_back("== editor");
-  for (const std::string& text : model.StateLines()) lines.push_back(text);
+  emit("== link");
+  for (const std::string& event : result.events) emit(event);
+  emit("== editor");
+  model.ForEachStateLine(emit);
+  std::vector<std::string> lines;
   if (!scenario.shown.empty()) lines.push_back("== disk");
   for (const std::string& path : scenario.shown) AddDiskState(lines, expand(path));
   lines.push_back("== script");

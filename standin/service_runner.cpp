@@ -39,10 +39,28 @@ OpenFile* ServiceRunner::Current() {
   return state_.current_file() ? &state_.files[static_cast<std::size_t>(state_.current)] : nullptr;
 }
 
+hostlink::Block& ServiceRunner::NewBlock(uint16_t segment, uint16_t offset) {
+  std::vector<hostlink::Block>& spare = model_.spare_blocks_;
+  if (spare.empty()) {
+    answer_.blocks.push_back(hostlink::Block{segment, offset, {}});
+  } else {
+    answer_.blocks.push_back(std::move(spare.back()));
+    spare.pop_back();
+  }
+  hostlink::Block& block = answer_.blocks.back();
+  block.segment = segment;
+  block.offset = offset;
+  block.bytes.clear();
+  return block;
+}
+
+// The input request block of YMSVC_SGetS is read whatever is recorded: the
+// service works from it. The texts of the others are only shown.
 void ServiceRunner::DescribeRequest() {
   const RegisterBlock& regs = request_.regs;
   switch (entry_.service) {
     case Service::kMacro: case Service::kMsg: case Service::kYumo: case Service::kFOpen: {
+      if (!Recording()) break;
       FarText text{"ES:DX", regs.es, regs.dx, {}, true};
       text.readable = hostlink::ReadProgramText(request_, regs.es, regs.dx, text.bytes);
       entry_.texts.push_back(text);
@@ -61,6 +79,7 @@ void ServiceRunner::DescribeRequest() {
       break;
     }
     case Service::kWord: case Service::kGetLine:
+      if (!Recording()) break;
       if (const hostlink::Window* window = hostlink::FindWindow(request_, regs.es, regs.dx))
         entry_.window_length = window->length;
       break;
@@ -98,18 +117,16 @@ void ServiceRunner::Presence() {
 }
 
 void ServiceRunner::HandOutName(int slot) {
-  std::string bytes;
-  uint16_t segment = kEmptyTextSegment;
-  if (slot >= 0) {
-    bytes = CutCp932(state_.files[static_cast<std::size_t>(slot)].name, kNameRoom - 1);
-    segment = static_cast<uint16_t>(kNameSegment + slot * kNameSegmentStep);
-  }
-  hostlink::Block block{segment, 0, {bytes.begin(), bytes.end()}};
+  static const std::string kNoName;
+  const std::string& name = slot >= 0 ? state_.files[static_cast<std::size_t>(slot)].name : kNoName;
+  std::size_t length = Cp932CutLength(name, kNameRoom - 1);
+  uint16_t segment = slot >= 0 ? static_cast<uint16_t>(kNameSegment + slot * kNameSegmentStep) : kEmptyTextSegment;
+  hostlink::Block& block = NewBlock(segment, 0);
+  block.bytes.assign(name.begin(), name.begin() + static_cast<std::ptrdiff_t>(length));
   block.bytes.push_back(0);
-  answer_.blocks.push_back(std::move(block));
   answer_.regs.es = segment;
   answer_.regs.bx = 0;
-  entry_.answer_texts.push_back(FarText{"name", segment, 0, bytes, true});
+  if (Recording()) entry_.answer_texts.push_back(FarText{"name", segment, 0, name.substr(0, length), true});
 }
 
 void ServiceRunner::FileInfo() {
@@ -192,16 +209,16 @@ bool ServiceRunner::WriteToProgram(uint16_t segment, uint16_t offset, uint16_t r
   if (!window) return false;
   room = std::min(room, window->length);
   if (room == 0) return false;
-  bool unterminated = model_.TakeUnterminated(entry_.service);
-  std::string fitted = CutCp932(text, unterminated ? room : room - 1u);
-  if (cut) *cut = fitted.size() < text.size();
-  hostlink::Block block{segment, offset, {fitted.begin(), fitted.end()}};
+  bool unterminated = !model_.unterminated_.empty() && model_.TakeUnterminated(entry_.service);
+  std::size_t length = Cp932CutLength(text, unterminated ? room : room - 1u);
+  if (cut) *cut = length < text.size();
+  hostlink::Block& block = NewBlock(segment, offset);
+  block.bytes.assign(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(length));
   if (unterminated)
-    Note("wrote " + std::to_string(fitted.size()) + " of " + std::to_string(room) + " bytes and no NUL");
+    Note("wrote " + std::to_string(length) + " of " + std::to_string(room) + " bytes and no NUL");
   else
     block.bytes.push_back(0);
-  answer_.blocks.push_back(std::move(block));
-  entry_.answer_texts.push_back(FarText{what, segment, offset, fitted, true});
+  if (Recording()) entry_.answer_texts.push_back(FarText{what, segment, offset, text.substr(0, length), true});
   return true;
 }
 
@@ -212,11 +229,14 @@ void ServiceRunner::Word() {
 }
 
 void ServiceRunner::Message() {
-  std::string text = TextAtEsDx();
+  // Read straight into the message line, into the memory the last message
+  // left there: a marking pass shows one per hit.
+  std::string& text = state_.message_line;
+  text.clear();
+  hostlink::ReadProgramText(request_, request_.regs.es, request_.regs.dx, text);
   uint16_t kind = request_.regs.cx;
-  state_.message_line = text;
   state_.message_kind = kind;
-  state_.messages.push_back(ShownMessage{text, kind});
+  state_.messages.Add(text, kind);
   model_.face_.ShowMessage(state_, text, kind);
 }
 
@@ -276,14 +296,14 @@ void ServiceRunner::FileOpen() {
   bool found = (slot < 0 || mode == 2) && model_.LoadFile(name, loaded);
   if (slot >= 0) {
     state_.current = slot;
-    if (mode == 2 && found) {
+    bool again = mode == 2 && found;
+    if (again) {
       OpenFile& file = state_.files[static_cast<std::size_t>(slot)];
       loaded.name = file.name;
       file = std::move(loaded);
-      Note("already open in " + SlotText(slot) + ": read again, made current");
-    } else {
-      Note("already open in " + SlotText(slot) + ": made current");
     }
+    if (Recording())
+      Note("already open in " + SlotText(slot) + (again ? ": read again, made current" : ": made current"));
     return answer(1);
   }
   if (!found) {

@@ -52,7 +52,15 @@ class ServiceRunner {
   // Points ES:BX at slot's name in editor memory (an empty text for -1).
   void HandOutName(int slot);
   OpenFile* Current();
-  void Note(std::string text) { entry_.notes.push_back(std::move(text)); }
+  // An answer block at segment:offset, empty, its memory taken from an
+  // earlier answer's where there is one.
+  hostlink::Block& NewBlock(uint16_t segment, uint16_t offset);
+  // Whether the request's record is being made; a note or a text that only
+  // the record shows is worked out only then.
+  bool Recording() const { return model_.record_; }
+  void Note(std::string text) {
+    if (Recording()) entry_.notes.push_back(std::move(text));
+  }
   std::string Shown(const std::string& text) const;
 
   Model& model_;

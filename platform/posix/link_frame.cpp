@@ -43,10 +43,13 @@ class Writer {
 };
 
 // Reads one frame, keeping count of its size so that no frame can grow past
-// the limit however its blocks are split.
-class Reader {
+// the limit however its blocks are split. Over a source of a known final
+// type every read is a direct call, inlined: the editor decodes every
+// request from its copy of the shared region.
+template <typename Source>
+class SourceReader {
  public:
-  explicit Reader(ByteSource& source) : source_(source) {}
+  explicit SourceReader(Source& source) : source_(source) {}
 
   bool Bytes(void* data, std::size_t count) {
     if (count == 0) return true;
@@ -104,10 +107,12 @@ class Reader {
   std::string Error() const { return error_.empty() ? "broken frame" : error_; }
 
  private:
-  ByteSource& source_;
+  Source& source_;
   std::size_t total_ = 0;
   std::string error_;
 };
+
+using Reader = SourceReader<ByteSource>;
 
 }  // namespace
 
@@ -133,19 +138,31 @@ std::size_t AnswerFrameSize(const Answer& answer) {
   return size;
 }
 
+// Written straight through once the size is known to fit: the editor
+// encodes every answer so.
 bool EncodeAnswerInto(const Answer& answer, uint8_t* out, std::size_t capacity, std::size_t& size) {
   size = AnswerFrameSize(answer);
   if (size > capacity) return false;
-  FrameWriter writer(out, capacity);
-  writer.Bytes(kAnswerMagic, 2);
-  writer.Word(kFrameVersion);
-  writer.Registers(answer.regs);
-  writer.Word(static_cast<uint16_t>(answer.blocks.size()));
+  uint8_t* at = out;
+  auto word = [&at](uint16_t value) {
+    at[0] = static_cast<uint8_t>(value & 0xFF);
+    at[1] = static_cast<uint8_t>(value >> 8);
+    at += 2;
+  };
+  std::memcpy(at, kAnswerMagic, 2);
+  at += 2;
+  word(kFrameVersion);
+  const RegisterBlock& regs = answer.regs;
+  for (uint16_t value : {regs.ax, regs.bx, regs.cx, regs.dx, regs.si, regs.di, regs.carry, regs.es, regs.cs,
+                         regs.ss, regs.ds})
+    word(value);
+  word(static_cast<uint16_t>(answer.blocks.size()));
   for (const hostlink::Block& block : answer.blocks) {
-    writer.Word(block.segment);
-    writer.Word(block.offset);
-    writer.Word(static_cast<uint16_t>(block.bytes.size()));
-    writer.Bytes(block.bytes.data(), block.bytes.size());
+    word(block.segment);
+    word(block.offset);
+    word(static_cast<uint16_t>(block.bytes.size()));
+    if (!block.bytes.empty()) std::memcpy(at, block.bytes.data(), block.bytes.size());
+    at += block.bytes.size();
   }
   return true;
 }
@@ -168,10 +185,16 @@ void FrameWriter::Bytes(const void* data, std::size_t count) {
   if (uint8_t* room = Room(count)) std::memcpy(room, data, count);
 }
 
+// In one piece, as the reader takes them: every frame has a register block.
 void FrameWriter::Registers(const RegisterBlock& regs) {
+  uint8_t* at = Room(22);
+  if (!at) return;
   for (uint16_t value : {regs.ax, regs.bx, regs.cx, regs.dx, regs.si, regs.di, regs.carry, regs.es, regs.cs,
-                         regs.ss, regs.ds})
-    Word(value);
+                         regs.ss, regs.ds}) {
+    at[0] = static_cast<uint8_t>(value & 0xFF);
+    at[1] = static_cast<uint8_t>(value >> 8);
+    at += 2;
+  }
 }
 
 uint8_t* FrameWriter::Room(std::size_t count) {
@@ -186,7 +209,7 @@ uint8_t* FrameWriter::Room(std::size_t count) {
 
 std::string DecodeAnswer(const uint8_t* data, std::size_t size, AnswerView& answer) {
   BufferSource source(data, size);
-  Reader in(source);
+  SourceReader<BufferSource> in(source);
   answer = AnswerView{};
   if (!in.Header(kAnswerMagic) || !in.Registers(answer.regs) || !in.Word(answer.block_count)) return in.Error();
   answer.blocks = data + source.used();
@@ -236,8 +259,11 @@ std::string ReadAnswerFrame(ByteSource& source, uint8_t* frame, std::size_t& siz
   return {};
 }
 
-std::string DecodeRequest(ByteSource& source, Request& request) {
-  Reader in(source);
+namespace {
+
+template <typename Source>
+std::string DecodeRequestFrom(Source& source, Request& request) {
+  SourceReader<Source> in(source);
   uint16_t input_count = 0, output_count = 0;
   // Kept rather than made anew, so that an editor decoding into the same
   // request each time reuses the blocks' memory.
@@ -261,6 +287,12 @@ std::string DecodeRequest(ByteSource& source, Request& request) {
   request.outputs.resize(output_count);
   return {};
 }
+
+}  // namespace
+
+std::string DecodeRequest(ByteSource& source, Request& request) { return DecodeRequestFrom(source, request); }
+
+std::string DecodeRequest(BufferSource& source, Request& request) { return DecodeRequestFrom(source, request); }
 
 std::string DecodeAnswer(ByteSource& source, Answer& answer) {
   Reader in(source);

@@ -72,7 +72,7 @@ class FdSource : public ByteSource {
   std::size_t end_ = 0;
 };
 
-class BufferSource : public ByteSource {
+class BufferSource final : public ByteSource {
  public:
   BufferSource(const uint8_t* data, std::size_t size) : data_(data), size_(size) {}
   // A null data skips count bytes.
@@ -88,6 +88,8 @@ class BufferSource : public ByteSource {
 
 // Each returns an empty text on success, else what broke the frame.
 std::string DecodeRequest(ByteSource& source, Request& request);
+// The same from a buffer, with no call through the source per field.
+std::string DecodeRequest(BufferSource& source, Request& request);
 std::string DecodeAnswer(ByteSource& source, Answer& answer);
 
 // An answer frame checked in place: its blocks point into the bytes it

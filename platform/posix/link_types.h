@@ -58,7 +58,9 @@ class Editor {
  public:
   virtual ~Editor() = default;
   // Fills answer for request. Returns false to close the link instead, as an
-  // editor does when it has nothing sensible left to answer.
+  // editor does when it has nothing sensible left to answer. A server may
+  // hand in the answer it gave last time, for its memory: the editor sets
+  // its registers and replaces its blocks.
   virtual bool Serve(const Request& request, Answer& answer) = 0;
 };
 

@@ -53,6 +53,19 @@ TEST_F(MarkResultsTest, an_empty_result_file_marks_nothing_and_says_so) {
   EXPECT_EQ(Requests(), (Forms{"FInfo Z", "FInfo 1", "Msg 0 マークできませんでした[]:(00000)"}));
 }
 
+TEST_F(MarkResultsTest, a_pass_of_more_hits_than_a_16_bit_count_holds_still_completes) {
+  editor_.model.OpenMemoryFile("MAIN.C", {"x"});
+  editor_.model.RecordRequests(false);  // some 200,000 requests
+  KeepCurrent = 1;
+  for (int hits : {32768, 65536}) {
+    std::string results;
+    for (int i = 0; i < hits; ++i) results += "MAIN.C 1: x\n";
+    WriteResults(results);
+    EXPECT_EQ(Mark(), kMarkDone);
+    EXPECT_EQ(LastMessage(), "Complete mark.") << hits << " hits";
+  }
+}
+
 TEST_F(MarkResultsTest, an_unreadable_result_file_gives_18_after_the_current_lookup) {
   editor_.model.OpenMemoryFile("MAIN.C", {"x"});
   EXPECT_EQ(Mark(), kResultFileUnreadable);

@@ -72,11 +72,6 @@ void FillWithGarbage(uint8_t* bytes, std::size_t size) {
   }
 }
 
-bool SocketReadable(int fd, int timeout_ms) {
-  pollfd watch{fd, POLLIN, 0};
-  return poll(&watch, 1, timeout_ms) > 0;
-}
-
 }  // namespace
 
 const char* FaultName(Fault fault) {

@@ -17,4 +17,7 @@ namespace standin {
 bool SendFault(Fault fault, const hostlink::Request& request, const hostlink::Answer& answer, int fd,
                hostlink::SharedRegion* region, uint32_t seq);
 
+// Whether bytes (or the link's end) arrive on fd within timeout_ms.
+bool SocketReadable(int fd, int timeout_ms);
+
 }  // namespace standin

@@ -155,6 +155,14 @@ std::optional<Fault> LinkServer::TakeFault(int number, const hostlink::Request& 
   return std::nullopt;
 }
 
+bool SocketReadable(int fd, int timeout_ms) {
+  pollfd watch{fd, POLLIN, 0};
+  while (true) {
+    int ready = poll(&watch, 1, timeout_ms);
+    if (ready >= 0 || errno != EINTR) return ready > 0;
+  }
+}
+
 namespace {
 
 // Where the next request is to be read, or why none will come.
@@ -166,14 +174,6 @@ struct Arrival {
 int MillisecondsLeft(std::chrono::steady_clock::time_point deadline) {
   auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
   return static_cast<int>(std::max<long long>(0, left.count()));
-}
-
-bool SocketReadable(int fd, int timeout_ms) {
-  pollfd watch{fd, POLLIN, 0};
-  while (true) {
-    int ready = poll(&watch, 1, timeout_ms);
-    if (ready >= 0 || errno != EINTR) return ready > 0;
-  }
 }
 
 // Waits for request number seq over the region (once the program has taken

@@ -16,7 +16,8 @@ bool Claimed = false;
 bool Created = false;  // this run made the file at ClaimedPath
 
 bool IsClaimedPath(const char* path) {
-  return Claimed && strlen(path) == strlen(ClaimedPath) && strncmp(path, ClaimedPath, sizeof ClaimedPath) == 0;
+  // ClaimedPath ends inside its 64 bytes, so a longer path differs there.
+  return Claimed && strncmp(path, ClaimedPath, sizeof ClaimedPath) == 0;
 }
 
 void DeleteFile(const char* path) {

@@ -194,7 +194,8 @@ bool HoldResultFile(const char* path, bool create) {
 void RunResultCommand(const char* command, uint16_t toolLength) {
   if (command_hook) return command_hook(command);
   if (state.held < 0) return;
-  std::string tool(command, toolLength);
+  // Never past the text's end, whatever length the caller worked out.
+  std::string tool(command, strnlen(command, toolLength));
   std::fflush(nullptr);
 
   // As the standard command call does: the interpreter gets the default

@@ -1,5 +1,8 @@
 #include "standin/terminal/end_line.h"
 
+#include "host/utilities.h"
+#include "marks/mark_results.h"
+
 namespace standin::terminal {
 
 namespace {
@@ -11,14 +14,14 @@ struct Meaning {
 
 constexpr Meaning kMeanings[] = {
     {1, "no editor answered, or the link to it broke"},
-    {18, "the result file could not be read, or not made safely"},
-    {19, "a hit's file was not among the open files after opening it"},
-    {20, "more than 32 files were open when a hit came"},
-    {33, "the editor answered the string input out of range"},
+    {kResultFileUnreadable, "the result file could not be read, or not made safely"},
+    {kHitFileNotFound, "a hit's file was not among the open files after opening it"},
+    {kTooManyFiles, "more than 32 files were open when a hit came"},
+    {kInputFaultStatus, "the editor answered the string input out of range"},
 };
 
 // The marking pass's own failures: it ends at the hit that failed.
-bool StopsTheMarkingPass(int status) { return status == 19 || status == 20; }
+bool StopsTheMarkingPass(int status) { return status == kHitFileNotFound || status == kTooManyFiles; }
 
 }  // namespace
 

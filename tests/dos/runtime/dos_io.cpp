@@ -24,12 +24,6 @@ void PrintNumber(uint16_t handle, long value) {
   Print(handle, digits);
 }
 
-int Open(const char* name) {
-  RegisterBlock regs = DosRequest(0x3D00);
-  regs.dx = Near(name);
-  return CallDos(regs) ? regs.ax : -1;
-}
-
 int Create(const char* name) {
   RegisterBlock regs = DosRequest(0x3C00);
   regs.dx = Near(name);
@@ -70,7 +64,5 @@ const char* FindNext() {
   RegisterBlock regs = DosRequest(0x4F00);
   return FoundName(CallDos(regs));
 }
-
-bool Contains(const char* line, const char* word) { return strstr(line, word) != nullptr; }
 
 }  // namespace dos

@@ -13,7 +13,6 @@ constexpr uint16_t kStderr = 2;
 void Print(uint16_t handle, const char* text);
 void PrintNumber(uint16_t handle, long value);
 // -1 on failure.
-int Open(const char* name);  // for reading
 int Create(const char* name);
 void Close(int handle);
 int Duplicate(uint16_t handle);
@@ -25,9 +24,5 @@ void PokeByte(uint16_t segment, uint16_t offset, uint8_t value);
 // tail is read by then): the name found, or null.
 const char* FindFirst(const char* pattern);
 const char* FindNext();
-
-// Whether word occurs in line (a fixed string; an empty word is in every
-// line).
-bool Contains(const char* line, const char* word);
 
 }  // namespace dos

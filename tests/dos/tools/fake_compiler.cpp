@@ -3,6 +3,8 @@
 // names itself and its arguments on standard error, then reports every line
 // of its last argument that holds "error" or "warning" in its mode's shape,
 // and a summary line that names no place.
+#include <string.h>
+
 #include "tests/dos/runtime/dos_io.h"
 #include "tests/dos/tools/line_search.h"
 
@@ -58,10 +60,10 @@ int main(int argc, char** argv) {
   }
   long errors = 0, warnings = 0;
   for (long number = 1; NextLine(stream, Line, sizeof Line); ++number) {
-    if (dos::Contains(Line, "error")) {
+    if (strstr(Line, "error")) {
       Report(true, name, number, Line);
       ++errors;
-    } else if (dos::Contains(Line, "warning")) {
+    } else if (strstr(Line, "warning")) {
       Report(false, name, number, Line);
       ++warnings;
     }

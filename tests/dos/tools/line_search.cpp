@@ -31,7 +31,7 @@ bool SearchFile(const char* tool, const char* word, const char* name) {
     return false;
   }
   for (long number = 1; NextLine(stream, Line, sizeof Line); ++number) {
-    if (!dos::Contains(Line, word)) continue;
+    if (!strstr(Line, word)) continue;
     dos::Print(dos::kStdout, name);
     dos::Print(dos::kStdout, " ");
     dos::PrintNumber(dos::kStdout, number);

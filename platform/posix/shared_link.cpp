@@ -22,6 +22,12 @@ namespace {
 // microseconds of work and the cache lines crossing), short enough that a
 // slow one costs little more than the sleep it ends in anyway.
 constexpr long kSpinNanoseconds = 50'000;
+// A peer woken by this side's frame needs the scheduler to run it first,
+// which on a virtual machine can take longer than the spin above. Sleeping
+// then would make this side the one to be woken next, and the two would go
+// on waking each other for every frame; so a woken peer is waited for this
+// long, then the spin above starts.
+constexpr long kWakeSpinNanoseconds = 1'000'000;
 
 constexpr uint32_t kStandardCapacity = static_cast<uint32_t>(kMaxFrameBytes);
 constexpr std::size_t kStandardSize = region::kStandardAreaOffset + 2 * std::size_t{kStandardCapacity};
@@ -53,6 +59,12 @@ long Now() {
   timespec now;
   clock_gettime(CLOCK_MONOTONIC, &now);
   return now.tv_sec * 1'000'000'000L + now.tv_nsec;
+}
+
+// The peer reads this side's words as it spins; a store, even of the same
+// value, would take the line away from it, so only a change is stored.
+void NoteCpu(const Sides& sides, int32_t cpu) {
+  if (sides.own_cpu->load(std::memory_order_relaxed) != cpu) sides.own_cpu->store(cpu, std::memory_order_relaxed);
 }
 
 inline void CpuRelax() {
@@ -182,15 +194,16 @@ void SharedRegion::PublishLength(uint32_t size, uint32_t seq) {
   // state before it reads the word, this side stores the word before it
   // reads the state, so one of them always sees the other.
   out_.seq->store(seq);
-  if (sides_.peer_state->load() == kSideSleeping) FutexWake(out_.seq);
+  woke_peer_ = sides_.peer_state->load() == kSideSleeping;
+  if (woke_peer_) FutexWake(out_.seq);
 }
 
 void SharedRegion::Nudge() { FutexWake(out_.seq); }
 
 void MarkRunning(SharedRegion& region) {
   const Sides& sides = region.sides();
-  sides.own_cpu->store(sched_getcpu(), std::memory_order_relaxed);
-  sides.own_state->store(kSideRunning);
+  NoteCpu(sides, sched_getcpu());
+  if (sides.own_state->load(std::memory_order_relaxed) != kSideRunning) sides.own_state->store(kSideRunning);
 }
 
 WaitResult WaitForPeer(SharedRegion& region, uint32_t previous, uint32_t want, int timeout_ms, bool spin) {
@@ -211,20 +224,26 @@ WaitResult WaitForPeer(SharedRegion& region, uint32_t previous, uint32_t want, i
   // scheduler soon moves one to an idle CPU, where both can spin. (Asleep
   // in turn, they would look like one task and stay on one CPU for good.)
   int own_cpu = sched_getcpu();
-  sides.own_cpu->store(own_cpu, std::memory_order_relaxed);
+  NoteCpu(sides, own_cpu);
   long deadline = 0;
+  bool peer_waking = region.woke_peer();
   for (unsigned round = 0; spin; ++round) {
-    if (sides.peer_state->load(std::memory_order_relaxed) != kSideRunning) break;
+    if (sides.peer_state->load(std::memory_order_relaxed) == kSideRunning) {
+      if (peer_waking) deadline = 0;  // awake: the usual spin from now
+      peer_waking = false;
+    } else if (!peer_waking) {
+      break;
+    }
     bool same_cpu = sides.peer_cpu->load(std::memory_order_relaxed) == own_cpu;
     if (same_cpu || round % 64 == 0) {
       long now = Now();
-      if (deadline == 0) deadline = now + kSpinNanoseconds;
+      if (deadline == 0) deadline = now + (peer_waking ? kWakeSpinNanoseconds : kSpinNanoseconds);
       else if (now >= deadline) break;
     }
     if (same_cpu) sched_yield();
     else CpuRelax();
     if ((result = look(seen)) != WaitResult::kCheckLink) return result;
-    if (same_cpu) sides.own_cpu->store(own_cpu = sched_getcpu(), std::memory_order_relaxed);
+    if (same_cpu) NoteCpu(sides, own_cpu = sched_getcpu());
   }
 
   sides.own_state->store(kSideSleeping);
@@ -232,7 +251,7 @@ WaitResult WaitForPeer(SharedRegion& region, uint32_t previous, uint32_t want, i
     FutexWait(in.seq, seen, timeout_ms);
     result = look(seen);
   }
-  sides.own_cpu->store(sched_getcpu(), std::memory_order_relaxed);
+  NoteCpu(sides, sched_getcpu());
   sides.own_state->store(kSideRunning);
   return result;
 }

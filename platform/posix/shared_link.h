@@ -93,6 +93,8 @@ class SharedRegion {
   void PublishLength(uint32_t size, uint32_t seq);
   // Wakes the peer without publishing anything (the link is closing).
   void Nudge();
+  // Whether the last frame published found the peer asleep and woke it.
+  bool woke_peer() const { return woke_peer_; }
 
  private:
   void Layout(bool editor, uint32_t request_offset, uint32_t request_capacity, uint32_t answer_offset,
@@ -103,6 +105,7 @@ class SharedRegion {
   int fd_ = -1;
   Channel out_, in_;
   Sides sides_;
+  bool woke_peer_ = false;
 };
 
 // How a wait for the peer's next frame ended.
@@ -114,8 +117,8 @@ enum class WaitResult {
 
 // Waits until incoming's sequence word equals want, for at most timeout_ms
 // in the kernel. With spin, it spins first, for a bounded time, but only
-// while the peer says it runs and runs on another CPU; then it sleeps on
-// the futex. previous is the value the word held before the peer's frame.
+// while the peer says it runs (or was just woken by this side) and runs on
+// another CPU; then it sleeps on the futex. previous is the value the word held before the peer's frame.
 WaitResult WaitForPeer(SharedRegion& region, uint32_t previous, uint32_t want, int timeout_ms, bool spin);
 
 // Marks this side as running, on the CPU it is on now.

@@ -1,12 +1,15 @@
 #include "standin/disk_files.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <system_error>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace standin {
 
@@ -91,25 +94,52 @@ std::string DiskSpelling(const std::string& dir, const std::string& name) {
   return spelled;
 }
 
+// The whole of a regular file, in a few reads: a marking pass opens files
+// of hundreds of thousands of lines, and a stream read byte by byte was most
+// of the editor's time for them.
+static bool ReadWhole(const std::string& path, std::string& bytes) {
+  // Not blocking: a FIFO at path must be refused, not waited on.
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return false;
+  struct stat info;
+  bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+  bytes.clear();
+  if (ok) bytes.resize(static_cast<std::size_t>(info.st_size));
+  std::size_t used = 0;
+  while (ok) {
+    // A file that grew since fstat is read to its end all the same.
+    if (used == bytes.size()) bytes.resize(bytes.size() + 65536);
+    ssize_t got = ::read(fd, bytes.data() + used, bytes.size() - used);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {
+      ok = got == 0;
+      break;
+    }
+    used += static_cast<std::size_t>(got);
+  }
+  ::close(fd);
+  bytes.resize(used);
+  return ok;
+}
+
 bool ReadLines(const std::string& path, std::vector<std::string>& lines, bool& crlf) {
-  std::error_code error;
-  if (!fs::is_regular_file(path, error)) return false;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string bytes;
+  if (!ReadWhole(path, bytes)) return false;
   lines.clear();
+  lines.reserve(static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1);
   crlf = false;
-  std::size_t start = 0;
-  while (start < bytes.size()) {
-    std::size_t end = bytes.find('\n', start);
-    std::string line = bytes.substr(start, end == std::string::npos ? std::string::npos : end - start);
-    if (end != std::string::npos && !line.empty() && line.back() == '\r') {
-      line.pop_back();
+  const char* at = bytes.data();
+  const char* end = at + bytes.size();
+  while (at < end) {
+    const char* newline = static_cast<const char*>(std::memchr(at, '\n', static_cast<std::size_t>(end - at)));
+    const char* stop = newline ? newline : end;
+    if (newline && stop > at && stop[-1] == '\r') {
+      --stop;
       crlf = true;
     }
-    lines.push_back(std::move(line));
-    if (end == std::string::npos) break;
-    start = end + 1;
+    lines.emplace_back(at, stop);
+    if (!newline) break;
+    at = newline + 1;
   }
   return true;
 }

@@ -2,6 +2,8 @@
 // scenario format.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include "tests/case_name.h"
 #include "standin/disk_files.h"
 #include "standin/key_list.h"
@@ -97,6 +99,17 @@ TEST(ReadLines, drops_line_ends_and_adds_no_line_for_a_final_line_feed) {
   ASSERT_TRUE(standin::ReadLines(dir.Write("z", ""), lines, crlf));
   EXPECT_TRUE(lines.empty());
   EXPECT_FALSE(standin::ReadLines(dir.path(), lines, crlf)) << "a directory is no file";
+  // Opening a FIFO to read would wait for a writer that never comes.
+  std::string fifo = dir.path() + "/fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_FALSE(standin::ReadLines(fifo, lines, crlf)) << "a FIFO is no file";
+  // Lines of every length, and far more than one read takes.
+  std::string many;
+  std::vector<std::string> expected;
+  for (int i = 0; i < 20000; ++i) expected.push_back(std::string(static_cast<std::size_t>(i % 97), 'a' + i % 26));
+  for (const std::string& line : expected) many += line + "\n";
+  ASSERT_TRUE(standin::ReadLines(dir.Write("many", many), lines, crlf));
+  EXPECT_EQ(lines, expected);
 }
 
 TEST(Scenario, reads_every_directive) {

@@ -1,5 +1,6 @@
 #include "platform/posix/shared_link.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -28,6 +29,10 @@ constexpr long kSpinNanoseconds = 50'000;
 // on waking each other for every frame; so a woken peer is waited for this
 // long, then the spin above starts.
 constexpr long kWakeSpinNanoseconds = 1'000'000;
+
+constexpr std::size_t kCacheLine = 64;
+// Most frames fit here: a name handed out, a message shown.
+constexpr std::size_t kFetchedBytes = 3 * kCacheLine;
 
 constexpr uint32_t kStandardCapacity = static_cast<uint32_t>(kMaxFrameBytes);
 constexpr std::size_t kStandardSize = region::kStandardAreaOffset + 2 * std::size_t{kStandardCapacity};
@@ -209,7 +214,13 @@ void MarkRunning(SharedRegion& region) {
 WaitResult WaitForPeer(SharedRegion& region, uint32_t previous, uint32_t want, int timeout_ms, bool spin) {
   const Channel& in = region.incoming();
   const Sides& sides = region.sides();
+  // The first lines of the incoming frame are fetched along with the
+  // sequence word on every look, so that the frame arrives with the word
+  // rather than in a second trip between the CPUs after it. (A prefetch
+  // reads nothing that the language could call a race.)
+  std::size_t fetched = std::min<std::size_t>(in.capacity, kFetchedBytes);
   auto look = [&](uint32_t& seen) {
+    for (std::size_t at = 0; at < fetched; at += kCacheLine) __builtin_prefetch(in.area + at, 0, 3);
     seen = in.seq->load(std::memory_order_acquire);
     if (seen == want) return WaitResult::kArrived;
     return seen == previous ? WaitResult::kCheckLink : WaitResult::kOutOfStep;

@@ -179,22 +179,29 @@ int MillisecondsLeft(std::chrono::steady_clock::time_point deadline) {
 // Waits for request number seq over the region (once the program has taken
 // it) or for bytes on the socket: a request from a program that kept to
 // the socket, or its end.
-Arrival AwaitRequest(int fd, hostlink::SharedRegion* region, uint32_t seq, int timeout_seconds) {
+Arrival AwaitRequest(int fd, hostlink::SharedRegion* region, bool& attached, uint32_t seq, int timeout_seconds) {
   using Kind = Arrival::Kind;
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeout_seconds);
+  // Read only once a wait has come back empty: nearly every request is
+  // there by the end of the first, and the clock costs more than it.
+  std::optional<std::chrono::steady_clock::time_point> deadline;
+  auto time_left = [&] {
+    if (!deadline) deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeout_seconds);
+    return MillisecondsLeft(*deadline);
+  };
   int pause_ms = 1;  // the program takes the region before its first request
   for (bool spin = true;; spin = false) {
-    if (region && region->attached()) {
+    if (region && !attached) attached = region->attached();
+    if (region && attached) {
       hostlink::WaitResult result = hostlink::WaitForPeer(*region, seq - 1, seq, kHangUpCheckMs, spin);
       if (result == hostlink::WaitResult::kArrived) return {Kind::kRegion, {}};
       if (result == hostlink::WaitResult::kOutOfStep)
         return {Kind::kGone, "broken request frame: request out of sequence in the shared region; link closed"};
       if (SocketReadable(fd, 0)) return {Kind::kSocket, {}};
-    } else if (SocketReadable(fd, region ? std::min(pause_ms, MillisecondsLeft(deadline)) : MillisecondsLeft(deadline))) {
+    } else if (SocketReadable(fd, region ? std::min(pause_ms, time_left()) : time_left())) {
       return {Kind::kSocket, {}};
     }
     pause_ms = std::min(pause_ms * 2, kHangUpCheckMs);
-    if (std::chrono::steady_clock::now() >= deadline) return {Kind::kGone, "no request came in time; link closed"};
+    if (time_left() == 0) return {Kind::kGone, "no request came in time; link closed"};
   }
 }
 
@@ -206,8 +213,9 @@ Arrival AwaitRequest(int fd, hostlink::SharedRegion* region, uint32_t seq, int t
 // to be woken to find it so (an editor that dies wakes nobody).
 bool LinkServer::Serve(int fd, hostlink::SharedRegion* region, int timeout_seconds, ServeResult& result) {
   uint32_t region_seq = 0;
+  bool attached = false;  // once the program has taken the region, for good
   for (int number = 1;; ++number) {
-    Arrival arrival = AwaitRequest(fd, region, region_seq + 1, timeout_seconds);
+    Arrival arrival = AwaitRequest(fd, region, attached, region_seq + 1, timeout_seconds);
     if (arrival.kind == Arrival::Kind::kGone) return result.events.push_back(arrival.why), true;
     bool by_region = arrival.kind == Arrival::Kind::kRegion;
     hostlink::Request& request = request_;
@@ -252,19 +260,16 @@ bool LinkServer::Serve(int fd, hostlink::SharedRegion* region, int timeout_secon
         return *fault != Fault::kVanish && *fault != Fault::kStall;
       continue;
     }
+    // Grown, never shrunk: a resize up would clear the bytes for every answer.
+    if (std::size_t needed = hostlink::AnswerFrameSize(answer); frame_.size() < needed) frame_.resize(needed);
+    std::size_t size = 0;
+    hostlink::EncodeAnswerInto(answer, frame_.data(), frame_.size(), size);
     if (answer_region) {
-      // Encoded straight into the region: no frame of our own.
-      const hostlink::Channel& out = region->outgoing();
-      std::size_t size = 0;
-      if (hostlink::EncodeAnswerInto(answer, out.area, out.capacity, size)) {
-        region->PublishLength(static_cast<uint32_t>(size), region_seq);
-        continue;
-      }
+      // Encoded here and copied over in one go, not written field by field
+      // into lines that the program reads as it waits.
+      if (region->Publish(frame_.data(), size, region_seq)) continue;
       error = "answer larger than the shared area";
     } else {
-      frame_.resize(hostlink::AnswerFrameSize(answer));
-      std::size_t size = 0;
-      hostlink::EncodeAnswerInto(answer, frame_.data(), frame_.size(), size);
       error = hostlink::WriteFrame(fd, frame_.data(), size);
       if (error.empty()) continue;
     }

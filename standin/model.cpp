@@ -23,10 +23,16 @@ std::string SlotLabel(int slot) {
   return text;
 }
 
+// Appended number by number: a marking pass leaves a mark on every hit line.
 std::string MarkList(const std::set<int>& marks) {
+  if (marks.empty()) return "none";
   std::string text;
-  for (int line : marks) text += (text.empty() ? "" : ",") + std::to_string(line);
-  return text.empty() ? "none" : text;
+  char number[16];
+  for (int line : marks) {
+    if (!text.empty()) text += ',';
+    text.append(number, static_cast<std::size_t>(std::snprintf(number, sizeof number, "%d", line)));
+  }
+  return text;
 }
 
 // FoldName(a) == FoldName(b), without building either: it runs for every
@@ -222,7 +228,12 @@ void Model::ForEachStateLine(const std::function<void(std::string)>& line) const
   line("message line: " + Quoted(state_.message_line));
   for (std::size_t i = 0; i < state_.messages.size(); ++i) {
     ShownMessage message = state_.messages[i];
-    line("message " + std::to_string(i + 1) + " kind " + std::to_string(message.kind) + ": " + Quoted(message.text));
+    char head[48];
+    std::string text(head, static_cast<std::size_t>(std::snprintf(head, sizeof head, "message %zu kind %u: \"", i + 1,
+                                                                  unsigned{message.kind})));
+    text += Cp932ForDisplay(message.text);
+    text += '"';
+    line(std::move(text));
   }
 }
 

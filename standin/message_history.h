@@ -6,8 +6,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <string>
+#include <vector>
 
 namespace standin {
 
@@ -27,14 +27,16 @@ class MessageHistory {
 
  private:
   struct Entry {
-    std::size_t start = 0;  // in bytes_
+    uint32_t chunk = 0;
+    uint32_t start = 0;  // in the chunk
     uint32_t length = 0;
     uint16_t kind = 0;
   };
-  // Deques grow in blocks without moving what they hold, so the history
-  // never needs room for two copies of itself while it grows.
-  std::deque<char> bytes_;
-  std::deque<Entry> entries_;
+  // Texts lie whole in chunks of a fixed size (a longer text in one of its
+  // own), so that the history never needs room for two copies of itself
+  // while it grows, and a text is copied out in one piece.
+  std::vector<std::string> chunks_;
+  std::vector<Entry> entries_;
 };
 
 }  // namespace standin

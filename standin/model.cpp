@@ -1,5 +1,6 @@
 #include "standin/model.h"
 
+#include <charconv>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -23,14 +24,19 @@ std::string SlotLabel(int slot) {
   return text;
 }
 
+template <typename Number>
+void AppendNumber(std::string& text, Number number) {
+  char digits[24];
+  text.append(digits, std::to_chars(digits, digits + sizeof digits, number).ptr);
+}
+
 // Appended number by number: a marking pass leaves a mark on every hit line.
 std::string MarkList(const std::set<int>& marks) {
   if (marks.empty()) return "none";
   std::string text;
-  char number[16];
   for (int line : marks) {
     if (!text.empty()) text += ',';
-    text.append(number, static_cast<std::size_t>(std::snprintf(number, sizeof number, "%d", line)));
+    AppendNumber(text, line);
   }
   return text;
 }
@@ -228,9 +234,13 @@ void Model::ForEachStateLine(const std::function<void(std::string)>& line) const
   line("message line: " + Quoted(state_.message_line));
   for (std::size_t i = 0; i < state_.messages.size(); ++i) {
     ShownMessage message = state_.messages[i];
-    char head[48];
-    std::string text(head, static_cast<std::size_t>(std::snprintf(head, sizeof head, "message %zu kind %u: \"", i + 1,
-                                                                  unsigned{message.kind})));
+    std::string text;
+    text.reserve(message.text.size() + 48);
+    text += "message ";
+    AppendNumber(text, i + 1);
+    text += " kind ";
+    AppendNumber(text, message.kind);
+    text += ": \"";
     text += Cp932ForDisplay(message.text);
     text += '"';
     line(std::move(text));

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <vector>
 
 #include "standin/command_line.h"
 #include "standin/scenario.h"
@@ -71,10 +72,20 @@ int main(int argc, char** argv) {
   // The output file is made with the first line, so that a scenario that
   // cannot be set up leaves an earlier transcript there as it was.
   std::FILE* out = options.output.empty() ? stdout : nullptr;
+  // A long run's transcript is megabytes: written a page at a time it
+  // would be thousands of system calls. (The C library takes a size only
+  // with a buffer of the caller's.)
+  std::vector<char> out_buffer;
   bool written = true;
   auto line = [&](const std::string& shown) {
-    if (!out && !(out = std::fopen(options.output.c_str(), "wb"))) written = false;
-    if (!out) return;
+    if (!out && (out = std::fopen(options.output.c_str(), "wb"))) {
+      out_buffer.resize(1 << 18);
+      std::setvbuf(out, out_buffer.data(), _IOFBF, out_buffer.size());
+    }
+    if (!out) {
+      written = false;
+      return;
+    }
     if (std::fwrite(shown.data(), 1, shown.size(), out) != shown.size() || std::fputc('\n', out) == EOF) written = false;
   };
   bool ran = standin::RunScenario(*scenario, settings, line, error);

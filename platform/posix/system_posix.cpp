@@ -54,9 +54,12 @@ static TextStream* StreamOn(int fd) {
 }
 
 // Whether there are unread bytes, reading more when there are none; false
-// at the end of the file or on a read error, as getc's EOF is.
+// at the end of the file or on a read error, as getc's EOF is. The end, once
+// met, stays, as stdio's end-of-file indicator does: bytes appended later
+// are not taken for more of the file.
 static bool Fill(TextStream* stream) {
   if (stream->begin < stream->end) return true;
+  if (stream->at_end) return false;
   while (true) {
     ssize_t got = read(stream->fd, stream->bytes, sizeof stream->bytes);
     if (got < 0 && errno == EINTR) continue;

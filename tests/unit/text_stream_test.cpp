@@ -3,6 +3,7 @@
 // the file known only once a read has met it.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -65,6 +66,22 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(TextLines, read_nothing_from_an_empty_file) {
   standin_test::ScratchDir dir;
   EXPECT_EQ(ReadAll(dir.Write("empty.txt", ""), 64), Reads{});
+}
+
+// The end of the file, once met, stays: bytes appended after it are no
+// more of the file than they would be to stdio.
+TEST(TextLines, end_where_a_read_first_met_the_end) {
+  standin_test::ScratchDir dir;
+  std::string path = dir.Write("grows.txt", "a");
+  TextStream* stream = OpenTextForReading(path.c_str());
+  ASSERT_NE(stream, nullptr);
+  char line[16];
+  EXPECT_EQ(ReadTextLine(line, sizeof line, stream), 1);
+  EXPECT_TRUE(TextAtEnd(stream));
+  std::ofstream(path, std::ios::binary | std::ios::app) << "b\n";
+  EXPECT_EQ(ReadTextLine(line, sizeof line, stream), 0);
+  EXPECT_TRUE(TextAtEnd(stream));
+  CloseText(stream);
 }
 
 // Lines of 512 bytes behind one of 513 put a CR LF across every boundary

@@ -34,11 +34,14 @@ constexpr int kMaxStaged = 64;
 constexpr std::size_t kRequestHeaderBytes = 2 + 2 + 22 + 2 + 2;
 constexpr std::size_t kRequestFrameRoom = kRequestHeaderBytes + kMaxStaged * 6 * 2 + 0x10000;
 
-struct StagedWindow {
-  uint16_t offset;
-  uint16_t length;
-  void* buffer;
-};
+// The two frames live apart from the state below, in memory that starts
+// zeroed, so that the program file does not carry a megabyte of them.
+//
+// The request: input blocks go straight into it behind its header, as staged.
+uint8_t request_frame[kRequestFrameRoom];
+// The private copy of the last answer: the only bytes ever decoded, and
+// where editor memory is read from until the next request.
+uint8_t answer_copy[hostlink::kMaxFrameBytes];
 
 struct LinkState {
   hostlink::Editor* in_process = nullptr;
@@ -49,24 +52,25 @@ struct LinkState {
   uint32_t next_offset = 0;  // free space in the transfer segment
   int input_count = 0;
   int output_count = 0;
-  StagedWindow outputs[kMaxStaged];
-  // Input blocks go straight into the frame behind its header, as staged.
-  uint8_t request[kRequestFrameRoom];
+  // The request's output windows, and the buffers they were staged from.
+  hostlink::Window windows[kMaxStaged];
+  void* window_buffers[kMaxStaged] = {};
+  uint8_t* const request = request_frame;
   std::size_t request_size = kRequestHeaderBytes;
-  // The private copy of the last answer: the only bytes ever decoded, and
-  // where editor memory is read from until the next request.
-  uint8_t answer[hostlink::kMaxFrameBytes];
+  uint8_t* const answer = answer_copy;
   hostlink::AnswerView last;
   bool have_last = false;
 };
 
-LinkState& State() {
-  static LinkState state;
-  return state;
-}
+// At namespace scope rather than in State(): every staging call and every
+// request asks for it, and a local static costs a guard test each time
+// (constinit: it is ready before any constructor of another file runs).
+constinit LinkState link_state;
 
-[[noreturn]] void BrokenLink(const std::string& why) {
-  std::fprintf(stderr, "korvo: editor link broken: %s\n", why.c_str());
+LinkState& State() { return link_state; }
+
+[[noreturn]] void BrokenLink(const char* why) {
+  std::fprintf(stderr, "korvo: editor link broken: %s\n", why);
   ExitProgram(1);
 }
 
@@ -163,9 +167,9 @@ void FinishRequest(LinkState& state, const RegisterBlock& regs) {
   header.Word(static_cast<uint16_t>(state.output_count));
   hostlink::FrameWriter tail(state.request + state.request_size, kRequestFrameRoom - state.request_size);
   for (int i = 0; i < state.output_count; ++i) {
-    tail.Word(hostlink::kTransferSegment);
-    tail.Word(state.outputs[i].offset);
-    tail.Word(state.outputs[i].length);
+    tail.Word(state.windows[i].segment);
+    tail.Word(state.windows[i].offset);
+    tail.Word(state.windows[i].length);
   }
   state.request_size += tail.size();
 }
@@ -182,7 +186,7 @@ bool SocketHungUp(int fd) {
   hostlink::FdSource source(fd);
   uint8_t byte;
   std::string error;
-  if (!source.Read(&byte, 1, error)) BrokenLink(error);
+  if (!source.Read(&byte, 1, error)) BrokenLink(error.c_str());
   BrokenLink("bytes on the socket beside the shared region");
 }
 
@@ -199,20 +203,18 @@ std::size_t ExchangeShared(LinkState& state) {
     if (poll(&watch, 1, 0) > 0 && watch.revents) SocketSpoke(state.fd);
   }
   std::size_t size = 0;
-  if (!hostlink::CopyIncoming(shared, state.answer, sizeof state.answer, size)) {
-    bool huge = shared.incoming().length->load(std::memory_order_relaxed) > hostlink::kMaxFrameBytes;
-    BrokenLink(huge ? "frame larger than 1 MiB" : "answer larger than the shared area");
-  }
+  if (!hostlink::CopyIncoming(shared, state.answer, sizeof answer_copy, size))
+    BrokenLink(size > hostlink::kMaxFrameBytes ? "frame larger than 1 MiB" : "answer larger than the shared area");
   return size;
 }
 
 std::size_t ExchangeSocket(LinkState& state) {
   std::string error = hostlink::WriteFrame(state.fd, state.request, state.request_size);
-  if (!error.empty()) BrokenLink(error);
+  if (!error.empty()) BrokenLink(error.c_str());
   hostlink::FdSource source(state.fd);
   std::size_t size = 0;
   error = hostlink::ReadAnswerFrame(source, state.answer, size);
-  if (!error.empty()) BrokenLink(error);
+  if (!error.empty()) BrokenLink(error.c_str());
   return size;
 }
 
@@ -221,22 +223,28 @@ std::size_t ExchangeSocket(LinkState& state) {
 std::size_t ExchangeInProcess(LinkState& state) {
   hostlink::Request request;
   hostlink::BufferSource source(state.request, state.request_size);
-  if (std::string error = hostlink::DecodeRequest(source, request); !error.empty()) BrokenLink(error);
+  if (std::string error = hostlink::DecodeRequest(source, request); !error.empty()) BrokenLink(error.c_str());
   hostlink::Answer answer;
   if (!state.in_process->Serve(request, answer)) BrokenLink("link closed by the other side");
   // A block too long for its length word is caught before it is encoded.
-  if (std::string fault = hostlink::CheckAnswer(request, answer); !fault.empty()) BrokenLink(fault);
+  if (std::string fault = hostlink::CheckAnswer(request, answer); !fault.empty()) BrokenLink(fault.c_str());
   std::size_t size = 0;
-  if (!hostlink::EncodeAnswerInto(answer, state.answer, sizeof state.answer, size)) BrokenLink("frame larger than 1 MiB");
+  if (!hostlink::EncodeAnswerInto(answer, state.answer, sizeof answer_copy, size)) BrokenLink("frame larger than 1 MiB");
   return size;
 }
 
-const StagedWindow* WindowHolding(const LinkState& state, const hostlink::BlockView& block) {
-  for (int i = 0; i < state.output_count; ++i) {
-    uint32_t start = hostlink::Linear(hostlink::kTransferSegment, state.outputs[i].offset);
-    if (block.start() >= start && block.end() <= start + state.outputs[i].length) return &state.outputs[i];
-  }
-  return nullptr;
+// Each block that writes program memory, into the buffer its window was
+// staged from; the decoder has made sure that every such block has one.
+void CopyIntoWindows(const LinkState& state, const hostlink::AnswerView& answer) {
+  answer.ForEachBlock([&](const hostlink::BlockView& block) {
+    if (!hostlink::TouchesTransferArea(block.start(), block.end())) return true;
+    const hostlink::Window* window =
+        hostlink::WindowHolding(state.windows, state.output_count, block.start(), block.end());
+    // By linear address: 7C00:4087 is the same byte as 8000:0087.
+    std::memcpy(static_cast<uint8_t*>(state.window_buffers[window - state.windows]) + (block.start() - window->start()),
+                block.bytes, block.length);
+    return true;
+  });
 }
 
 }  // namespace
@@ -261,28 +269,17 @@ void RaiseHostInterrupt(RegisterBlock& regs) {
                                          : ExchangeSocket(state);
 
   hostlink::AnswerView answer;
-  std::string fault = hostlink::DecodeAnswer(state.answer, size, answer);
-  // A short frame over the region is what an editor that closed the link
-  // in the middle of one leaves behind.
-  if (fault == "frame ends early" && state.shared.ok() && !state.in_process && SocketHungUp(state.fd))
-    fault = "link closed in the middle of a frame";
-  if (!fault.empty()) BrokenLink(fault);
-  answer.ForEachBlock([&](const hostlink::BlockView& block) {
-    if (hostlink::TouchesTransferArea(block.start(), block.end()) && !WindowHolding(state, block))
-      fault = "answer writes program memory outside every output window";
-    return fault.empty();
-  });
-  if (!fault.empty()) BrokenLink(fault);
-
+  if (const char* fault = hostlink::DecodeAnswer(state.answer, size, state.windows, state.output_count, answer)) {
+    // A short frame over the region is what an editor that closed the link
+    // in the middle of one leaves behind.
+    bool cut = std::strcmp(fault, "frame ends early") == 0 && state.shared.ok() && !state.in_process &&
+               SocketHungUp(state.fd);
+    BrokenLink(cut ? "link closed in the middle of a frame" : fault);
+  }
   regs = answer.regs;
-  answer.ForEachBlock([&](const hostlink::BlockView& block) {
-    if (const StagedWindow* window = hostlink::TouchesTransferArea(block.start(), block.end()) ? WindowHolding(state, block) : nullptr)
-      // By linear address: 7C00:4087 is the same byte as 8000:0087.
-      std::memcpy(static_cast<uint8_t*>(window->buffer) +
-                      (block.start() - hostlink::Linear(hostlink::kTransferSegment, window->offset)),
-                  block.bytes, block.length);
-    return true;
-  });
+  // Without a window no block can write program memory (it would have
+  // broken the frame), so most answers skip the walk.
+  if (state.output_count > 0) CopyIntoWindows(state, answer);
   state.last = answer;
   state.have_last = true;
   ClearStaging();
@@ -306,7 +303,8 @@ FarAddress FarForEditorWrite(void* buffer, uint16_t capacity) {
   LinkState& state = State();
   uint16_t offset = Reserve(capacity);
   if (state.output_count >= kMaxStaged) BrokenLink("transfer area exhausted");
-  state.outputs[state.output_count++] = StagedWindow{offset, capacity, buffer};
+  state.windows[state.output_count] = hostlink::Window{hostlink::kTransferSegment, offset, capacity};
+  state.window_buffers[state.output_count++] = buffer;
   return FarAddress{hostlink::kTransferSegment, offset};
 }
 

@@ -174,51 +174,67 @@ std::vector<uint8_t> EncodeAnswer(const Answer& answer) {
   return bytes;
 }
 
-void FrameWriter::Word(uint16_t value) {
-  uint8_t raw[2] = {static_cast<uint8_t>(value & 0xFF), static_cast<uint8_t>(value >> 8)};
-  Bytes(raw, 2);
-}
+namespace {
 
-void FrameWriter::Bytes(const void* data, std::size_t count) {
-  // An empty block's bytes may have no address at all: there is nothing to copy.
-  if (count == 0) return;
-  if (uint8_t* room = Room(count)) std::memcpy(room, data, count);
-}
+// Walks a frame in place. It meets the faults in the order SourceReader
+// does: a field that would pass the size limit, then one that passes the
+// bytes there are; so a field is taken with one test, against the nearer
+// of the two ends, and only a failed one asks which end it passed.
+class FrameCursor {
+ public:
+  FrameCursor(const uint8_t* data, std::size_t size)
+      : data_(data), size_(size), end_(size < kMaxFrameBytes ? size : kMaxFrameBytes) {}
 
-// In one piece, as the reader takes them: every frame has a register block.
-void FrameWriter::Registers(const RegisterBlock& regs) {
-  uint8_t* at = Room(22);
-  if (!at) return;
-  for (uint16_t value : {regs.ax, regs.bx, regs.cx, regs.dx, regs.si, regs.di, regs.carry, regs.es, regs.cs,
-                         regs.ss, regs.ds}) {
-    at[0] = static_cast<uint8_t>(value & 0xFF);
-    at[1] = static_cast<uint8_t>(value >> 8);
-    at += 2;
+  // The next count bytes, or null with the fault set.
+  const uint8_t* Take(std::size_t count) {
+    if (count > end_ - used_) {
+      fault_ = count > kMaxFrameBytes - used_ ? "frame larger than 1 MiB" : "frame ends early";
+      return nullptr;
+    }
+    const uint8_t* at = data_ + used_;
+    used_ += count;
+    return at;
   }
-}
+  std::size_t used() const { return used_; }
+  std::size_t left() const { return size_ - used_; }
+  const char* fault() const { return fault_; }
 
-uint8_t* FrameWriter::Room(std::size_t count) {
-  if (overflowed_ || capacity_ - used_ < count) {
-    overflowed_ = true;
-    return nullptr;
-  }
-  uint8_t* room = out_ + used_;
-  used_ += count;
-  return room;
-}
+ private:
+  const uint8_t* data_;
+  std::size_t size_;
+  std::size_t end_;  // where the next field must end by
+  std::size_t used_ = 0;
+  const char* fault_ = nullptr;
+};
 
-std::string DecodeAnswer(const uint8_t* data, std::size_t size, AnswerView& answer) {
-  BufferSource source(data, size);
-  SourceReader<BufferSource> in(source);
+}  // namespace
+
+const char* DecodeAnswer(const uint8_t* data, std::size_t size, const Window* windows, std::size_t window_count,
+                         AnswerView& answer) {
+  FrameCursor in(data, size);
   answer = AnswerView{};
-  if (!in.Header(kAnswerMagic) || !in.Registers(answer.regs) || !in.Word(answer.block_count)) return in.Error();
-  answer.blocks = data + source.used();
+  const uint8_t* field = in.Take(2);
+  if (!field) return in.fault();
+  if (std::memcmp(field, kAnswerMagic, 2) != 0) return "wrong frame magic";
+  if (!(field = in.Take(2))) return in.fault();
+  if (WordAt(field) != kFrameVersion) return "wrong frame version";
+  if (!(field = in.Take(sizeof answer.regs))) return in.fault();
+  answer.regs = RegistersAt(field);
+  if (!(field = in.Take(2))) return in.fault();
+  answer.block_count = WordAt(field);
+  answer.blocks = data + in.used();
+  const char* outside_windows = nullptr;
   for (uint16_t i = 0; i < answer.block_count; ++i) {
-    uint16_t segment = 0, offset = 0, length = 0;
-    if (!in.Place(segment, offset, length) || !in.Bytes(nullptr, length)) return in.Error();
+    if (!(field = in.Take(6))) return in.fault();
+    BlockView block{WordAt(field), WordAt(field + 2), WordAt(field + 4), nullptr};
+    if (uint32_t{block.offset} + block.length > 0x10000) return "block crosses the end of its segment";
+    if (!in.Take(block.length)) return in.fault();
+    if (!outside_windows && TouchesTransferArea(block.start(), block.end()) &&
+        !WindowHolding(windows, window_count, block.start(), block.end()))
+      outside_windows = "answer writes program memory outside every output window";
   }
-  if (source.left() != 0) return "answer longer than its frame";
-  return {};
+  if (in.left() != 0) return "answer longer than its frame";
+  return outside_windows;
 }
 
 namespace {

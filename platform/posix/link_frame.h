@@ -2,8 +2,10 @@
 // with every check that makes a frame broken.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -18,25 +20,86 @@ std::vector<uint8_t> EncodeAnswer(const Answer& answer);
 std::size_t AnswerFrameSize(const Answer& answer);
 bool EncodeAnswerInto(const Answer& answer, uint8_t* out, std::size_t capacity, std::size_t& size);
 
+// A frame's little-endian word at at.
+inline uint16_t WordAt(const uint8_t* at) { return static_cast<uint16_t>(at[0] | at[1] << 8); }
+
+// A frame's register block: the eleven words in RegisterBlock's own order,
+// so on a little-endian machine the block's bytes as they are.
+inline void PutRegisters(uint8_t* at, const RegisterBlock& regs) {
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(at, &regs, sizeof regs);
+  } else {
+    for (uint16_t value : {regs.ax, regs.bx, regs.cx, regs.dx, regs.si, regs.di, regs.carry, regs.es, regs.cs,
+                           regs.ss, regs.ds}) {
+      at[0] = static_cast<uint8_t>(value & 0xFF);
+      at[1] = static_cast<uint8_t>(value >> 8);
+      at += 2;
+    }
+  }
+}
+
+inline RegisterBlock RegistersAt(const uint8_t* at) {
+  RegisterBlock regs;
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(&regs, at, sizeof regs);
+  } else {
+    for (uint16_t* value : {&regs.ax, &regs.bx, &regs.cx, &regs.dx, &regs.si, &regs.di, &regs.carry, &regs.es,
+                            &regs.cs, &regs.ss, &regs.ds}) {
+      *value = WordAt(at);
+      at += 2;
+    }
+  }
+  return regs;
+}
+
 // Builds a frame in a buffer of the caller's, with no allocation: the
-// program stages straight into it.
+// program stages straight into it, a few fields for every request, so the
+// writer is inline.
 class FrameWriter {
  public:
   FrameWriter(uint8_t* out, std::size_t capacity) : out_(out), capacity_(capacity) {}
-  void Word(uint16_t value);
-  void Bytes(const void* data, std::size_t count);
-  void Registers(const RegisterBlock& regs);
+  void Word(uint16_t value) {
+    if (uint8_t* at = Room(2)) PutWord(at, value);
+  }
+  void Bytes(const void* data, std::size_t count) {
+    // An empty block's bytes may have no address at all: there is nothing to copy.
+    if (count == 0) return;
+    if (uint8_t* room = Room(count)) std::memcpy(room, data, count);
+  }
+  void Registers(const RegisterBlock& regs) {
+    if (uint8_t* at = Room(sizeof regs)) PutRegisters(at, regs);
+  }
   // Room for count bytes that the caller fills; null when there is none.
-  uint8_t* Room(std::size_t count);
+  uint8_t* Room(std::size_t count) {
+    if (overflowed_ || capacity_ - used_ < count) {
+      overflowed_ = true;
+      return nullptr;
+    }
+    uint8_t* room = out_ + used_;
+    used_ += count;
+    return room;
+  }
   std::size_t size() const { return used_; }
   bool overflowed() const { return overflowed_; }
 
  private:
+  static void PutWord(uint8_t* at, uint16_t value) {
+    at[0] = static_cast<uint8_t>(value & 0xFF);
+    at[1] = static_cast<uint8_t>(value >> 8);
+  }
+
   uint8_t* out_;
   std::size_t capacity_;
   std::size_t used_ = 0;
   bool overflowed_ = false;
 };
+
+// The first of count windows that holds [start, end) wholly, or null.
+inline const Window* WindowHolding(const Window* windows, std::size_t count, uint32_t start, uint32_t end) {
+  for (std::size_t i = 0; i < count; ++i)
+    if (start >= windows[i].start() && end <= windows[i].end()) return &windows[i];
+  return nullptr;
+}
 
 // Where frame bytes come from.
 class ByteSource {
@@ -116,20 +179,22 @@ struct AnswerView {
   void ForEachBlock(Visit visit) const {
     const uint8_t* at = blocks;
     for (uint16_t i = 0; i < block_count; ++i) {
-      BlockView block{Word(at), Word(at + 2), Word(at + 4), at + 6};
+      BlockView block{WordAt(at), WordAt(at + 2), WordAt(at + 4), at + 6};
       if (!visit(block)) return;
       at += 6 + block.length;
     }
   }
-
- private:
-  static uint16_t Word(const uint8_t* at) { return static_cast<uint16_t>(at[0] | at[1] << 8); }
 };
 
 // The decoders of an answer frame. From a byte buffer that holds exactly
-// one frame (as the shared region hands it over, and as a fuzzer feeds it):
-// every rule of the frame is checked, and bytes past its end break it too.
-std::string DecodeAnswer(const uint8_t* data, std::size_t size, AnswerView& answer);
+// one frame (as the shared region hands it over, and as a fuzzer feeds it),
+// answering a request whose output windows are the count given: every rule
+// of the frame is checked, in one pass, and bytes past its end break it too.
+// Returns null when the frame is sound, else what broke it; of several
+// faults, one in the frame's own layout is named before a block outside
+// every window, as a reader that stops at the first broken field would.
+const char* DecodeAnswer(const uint8_t* data, std::size_t size, const Window* windows, std::size_t window_count,
+                         AnswerView& answer);
 // From a descriptor (or any source): reads one frame's bytes into frame,
 // which holds at least kMaxFrameBytes, checking the rules that say where
 // the frame ends as it reads; size is then the frame's size, ready for the

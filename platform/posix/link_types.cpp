@@ -4,10 +4,6 @@
 
 namespace hostlink {
 
-bool TouchesTransferArea(uint32_t start, uint32_t end) {
-  return start < end && start < kTransferEnd && end > kTransferStart;
-}
-
 std::string CheckAnswer(const Request& request, const Answer& answer) {
   for (const Block& block : answer.blocks) {
     if (uint32_t{block.offset} + block.bytes.size() > 0x10000)

@@ -64,7 +64,11 @@ class Editor {
   virtual bool Serve(const Request& request, Answer& answer) = 0;
 };
 
-bool TouchesTransferArea(uint32_t start, uint32_t end);
+// Whether the bytes [start, end) write program memory: every answer block
+// is asked, so it is inline.
+constexpr bool TouchesTransferArea(uint32_t start, uint32_t end) {
+  return start < end && start < kTransferEnd && end > kTransferStart;
+}
 
 // The fault in an answer to request, or an empty text when it is sound.
 std::string CheckAnswer(const Request& request, const Answer& answer);

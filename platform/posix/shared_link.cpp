@@ -271,10 +271,9 @@ bool CopyIncoming(const SharedRegion& region, uint8_t* out, std::size_t capacity
   const Channel& in = region.incoming();
   // Read once: the peer may change it while this side copies.
   uint32_t length = in.length->load(std::memory_order_relaxed);
-  size = 0;
+  size = length;
   if (length > in.capacity || length > capacity) return false;
   std::memcpy(out, in.area, length);
-  size = length;
   return true;
 }
 

@@ -124,8 +124,9 @@ WaitResult WaitForPeer(SharedRegion& region, uint32_t previous, uint32_t want, i
 // Marks this side as running, on the CPU it is on now.
 void MarkRunning(SharedRegion& region);
 
-// Copies the incoming frame into out (capacity bytes); false when its
-// announced length passes capacity or the area. size is what was copied.
+// Copies the incoming frame into out (capacity bytes); size is what was
+// copied. False when its announced length passes capacity or the area;
+// size is then that length, as read (once: the peer may change it).
 bool CopyIncoming(const SharedRegion& region, uint8_t* out, std::size_t capacity, std::size_t& size);
 
 }  // namespace hostlink

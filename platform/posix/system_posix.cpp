@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -35,17 +36,39 @@ const char* const* ProgramEnvironment() {
   std::exit(status);
 }
 
+// A file read through a buffer of its own rather than stdio's: the marking
+// pass reads every line of the result file, and taking it a byte at a time
+// through getc cost more than parsing it.
 struct TextStream {
-  FILE* file;
+  int fd = -1;
+  bool at_end = false;  // a read found no byte left
+  std::size_t begin = 0;  // unread bytes are bytes[begin, end)
+  std::size_t end = 0;
+  char bytes[32768];
 };
 
 static TextStream* StreamOn(int fd) {
-  FILE* file = fdopen(fd, "r");
-  if (!file) {
-    close(fd);
-    return nullptr;
+  auto* stream = new TextStream;
+  stream->fd = fd;
+  return stream;
+}
+
+// Whether there are unread bytes, reading more when there are none; false
+// at the end of the file or on a read error, as getc's EOF is. The end, once
+// met, stays, as stdio's end-of-file indicator does: bytes appended later
+// are not taken for more of the file.
+static bool Fill(TextStream* stream) {
+  if (stream->begin < stream->end) return true;
+  if (stream->at_end) return false;
+  while (true) {
+    ssize_t got = read(stream->fd, stream->bytes, sizeof stream->bytes);
+    if (got < 0 && errno == EINTR) continue;
+    if (got == 0) stream->at_end = true;
+    if (got <= 0) return false;
+    stream->begin = 0;
+    stream->end = static_cast<std::size_t>(got);
+    return true;
   }
-  return new TextStream{file};
 }
 
 TextStream* OpenTextForReading(const char* path) {
@@ -74,30 +97,40 @@ TextStream* OpenResultForReading(const char* path) {
   return StreamOn(fd);
 }
 
-// fgets, with the CR LF of a text file read as one LF.
+// fgets, with the CR LF of a text file read as one LF, even when the CR
+// takes the buffer's last byte (the LF then stands in its place).
 int ReadTextLine(char* buffer, int capacity, TextStream* stream) {
-  int length = 0;
-  while (length < capacity - 1) {
-    int c = getc_unlocked(stream->file);
-    if (c == EOF) break;
-    if (c == '\r') {
-      int next = getc_unlocked(stream->file);
-      if (next == '\n')
-        c = '\n';
-      else if (next != EOF)
-        ungetc(next, stream->file);
+  if (capacity <= 0) return 0;
+  auto room = static_cast<std::size_t>(capacity - 1);
+  std::size_t length = 0;
+  bool line_ended = false;
+  while (length < room && !line_ended && Fill(stream)) {
+    const char* from = stream->bytes + stream->begin;
+    std::size_t taken = std::min(stream->end - stream->begin, room - length);
+    if (const void* lf = std::memchr(from, '\n', taken)) {
+      taken = static_cast<std::size_t>(static_cast<const char*>(lf) - from) + 1;
+      line_ended = true;
     }
-    buffer[length++] = static_cast<char>(c);
-    if (c == '\n') break;
+    std::memcpy(buffer + length, from, taken);
+    stream->begin += taken;
+    length += taken;
   }
-  if (capacity > 0) buffer[length] = '\0';
-  return length;
+  if (line_ended && length >= 2 && buffer[length - 2] == '\r') {
+    buffer[length - 2] = '\n';
+    --length;
+  } else if (!line_ended && length == room && length > 0 && buffer[length - 1] == '\r' && Fill(stream) &&
+             stream->bytes[stream->begin] == '\n') {
+    buffer[length - 1] = '\n';
+    ++stream->begin;
+  }
+  buffer[length] = '\0';
+  return static_cast<int>(length);
 }
 
-bool TextAtEnd(TextStream* stream) { return std::feof(stream->file) != 0; }
+bool TextAtEnd(TextStream* stream) { return stream->at_end; }
 
 void CloseText(TextStream* stream) {
-  std::fclose(stream->file);
+  close(stream->fd);
   delete stream;
 }
 

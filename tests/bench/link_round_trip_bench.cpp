@@ -109,7 +109,7 @@ void RoundTrip(benchmark::State& state, bool shared) {
       }
     }
     hostlink::AnswerView view;
-    if (!hostlink::DecodeAnswer(answer.data(), size, view).empty()) {
+    if (hostlink::DecodeAnswer(answer.data(), size, nullptr, 0, view)) {
       state.SkipWithError("broken answer");
       break;
     }

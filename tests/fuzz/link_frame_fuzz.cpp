@@ -6,7 +6,10 @@
 // Checks: both ways of reading agree (the same answer, or the same fault,
 // where running out of bytes is "frame ends early" from a buffer and "link
 // closed" from a descriptor); a decoded frame encodes back to the bytes it
-// came from; the link client refuses exactly the answers that write program
+// came from; the program's in-place decoder of an answer names the same
+// fault as the reader, refuses bytes past the frame and, given no window,
+// every write into program memory; the link client refuses exactly the
+// answers that write program
 // memory outside every output window (a reference rule written here), and
 // for the others copies each write into its buffer and serves editor memory
 // as the reference says, never touching a byte outside a window.
@@ -170,6 +173,36 @@ bool Refused(const hostlink::Answer& answer, const std::vector<Span>& windows) {
   return false;
 }
 
+void DecodeInPlace(const uint8_t* frame, size_t size) {
+  hostlink::Answer reference;
+  std::string fault = DecodeFromBuffer(frame, size, reference);
+  hostlink::AnswerView view;
+  const char* inPlace = hostlink::DecodeAnswer(frame, size, nullptr, 0, view);
+  if (!fault.empty()) {
+    Require(inPlace && fault == inPlace);
+    return;
+  }
+  if (Encode(reference).size() < size) {
+    Require(inPlace && strcmp(inPlace, "answer longer than its frame") == 0);
+    return;
+  }
+  if (Refused(reference, {})) {
+    Require(inPlace && strcmp(inPlace, "answer writes program memory outside every output window") == 0);
+    return;
+  }
+  Require(!inPlace && memcmp(&view.regs, &reference.regs, sizeof view.regs) == 0);
+  size_t seen = 0;
+  view.ForEachBlock([&](const hostlink::BlockView& block) {
+    Require(seen < reference.blocks.size());
+    const hostlink::Block& expected = reference.blocks[seen++];
+    Require(block.segment == expected.segment && block.offset == expected.offset &&
+            block.length == expected.bytes.size() &&
+            (block.length == 0 || memcmp(block.bytes, expected.bytes.data(), block.length) == 0));
+    return true;
+  });
+  Require(seen == reference.blocks.size());
+}
+
 void HandToProgram(const hostlink::Answer& answer) {
   // Guards around both buffers: a write outside a window shows there.
   static uint8_t memory[16 + 128 + 16 + 64 + 16];
@@ -247,6 +280,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   hostlink::Answer answer;
+  DecodeInPlace(frame, frameSize);
   if (DecodeBothWays(frame, frameSize, selector, answer)) HandToProgram(answer);
   return 0;
 }

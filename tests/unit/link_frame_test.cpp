@@ -75,6 +75,10 @@ TEST_P(BrokenAnswerFrames, are_refused_with_their_reason) {
   hostlink::BufferSource source(bytes.data(), bytes.size());
   Answer answer;
   EXPECT_EQ(hostlink::DecodeAnswer(source, answer), GetParam().reason);
+  // The program's decoder, which checks its copy in place, names the same.
+  hostlink::AnswerView view;
+  const char* fault = hostlink::DecodeAnswer(bytes.data(), bytes.size(), nullptr, 0, view);
+  EXPECT_STREQ(fault ? fault : "", GetParam().reason);
 }
 
 // Layout: magic 0-1, version 2-3, registers 4-25, block count 26-27, then
@@ -119,6 +123,69 @@ TEST(Frames, take_room_only_for_the_blocks_that_arrive) {
   EXPECT_LE(request.inputs.capacity(), 16u);
   EXPECT_LE(request.outputs.capacity(), 16u);
 }
+
+// The in-place decoder takes the request's windows and checks the blocks
+// against them in the same pass as the layout; a fault in the layout is
+// still the one named, wherever it lies.
+struct InPlaceCase {
+  const char* name;
+  std::vector<Block> blocks;
+  std::size_t extra_bytes;  // appended after the frame
+  std::size_t cut_bytes;    // taken off its end
+  const char* fault;        // null: sound
+};
+
+class InPlaceAnswers : public testing::TestWithParam<InPlaceCase> {};
+
+TEST_P(InPlaceAnswers, are_checked_against_the_output_windows) {
+  const hostlink::Window windows[] = {{0x8000, 0x0040, 8}, {0x8000, 0x0100, 16}};
+  Answer answer;
+  answer.regs = RegisterBlock{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+  answer.blocks = GetParam().blocks;
+  std::vector<uint8_t> bytes = hostlink::EncodeAnswer(answer);
+  bytes.resize(bytes.size() + GetParam().extra_bytes - GetParam().cut_bytes, 'z');
+  hostlink::AnswerView view;
+  const char* fault = hostlink::DecodeAnswer(bytes.data(), bytes.size(), windows, 2, view);
+  if (GetParam().fault) {
+    EXPECT_STREQ(fault, GetParam().fault);
+    return;
+  }
+  ASSERT_EQ(fault, nullptr) << fault;
+  EXPECT_EQ(std::memcmp(&view.regs, &answer.regs, sizeof view.regs), 0);
+  std::size_t seen = 0;
+  view.ForEachBlock([&](const hostlink::BlockView& block) {
+    const Block& sent = answer.blocks.at(seen++);
+    EXPECT_EQ(block.start(), sent.start());
+    EXPECT_EQ(std::vector<uint8_t>(block.bytes, block.bytes + block.length), sent.bytes);
+    return true;
+  });
+  EXPECT_EQ(seen, answer.blocks.size());
+}
+
+const char kOutside[] = "answer writes program memory outside every output window";
+const std::vector<uint8_t> kEight(8, 'w');
+const std::vector<uint8_t> kSixteen(16, 'w');
+
+INSTANTIATE_TEST_SUITE_P(
+    Windows, InPlaceAnswers,
+    testing::Values(
+        InPlaceCase{"editor_memory_and_both_windows",
+                    {Block{0x1000, 0, {'a', 0}}, Block{0x8000, 0x40, kEight}, Block{0x8000, 0x100, kSixteen}}, 0, 0,
+                    nullptr},
+        InPlaceCase{"a_window_named_from_a_lower_segment", {Block{0x7C00, 0x4104, {'x', 'y'}}}, 0, 0, nullptr},
+        InPlaceCase{"an_empty_block_anywhere", {Block{0x8000, 0x8000, {}}}, 0, 0, nullptr},
+        InPlaceCase{"one_byte_past_a_window", {Block{0x8000, 0x41, kEight}}, 0, 0, kOutside},
+        InPlaceCase{"across_both_windows", {Block{0x8000, 0x40, std::vector<uint8_t>(0xD0, 'w')}}, 0, 0, kOutside},
+        InPlaceCase{"over_the_area_from_below", {Block{0x7FF0, 0x00F8, std::vector<uint8_t>(16, 'w')}}, 0, 0,
+                    kOutside},
+        InPlaceCase{"outside_then_sound", {Block{0x8000, 0x200, {'x'}}, Block{0x8000, 0x40, kEight}}, 0, 0, kOutside},
+        InPlaceCase{"outside_then_cut_short", {Block{0x8000, 0x200, {'x'}}, Block{0x1000, 0, {'a', 'b'}}}, 0, 1,
+                    "frame ends early"},
+        InPlaceCase{"outside_then_bytes_past_the_frame", {Block{0x8000, 0x200, {'x'}}}, 1, 0,
+                    "answer longer than its frame"},
+        InPlaceCase{"sound_then_bytes_past_the_frame", {Block{0x8000, 0x40, kEight}}, 3, 0,
+                    "answer longer than its frame"}),
+    [](const testing::TestParamInfo<InPlaceCase>& param) { return std::string(param.param.name); });
 
 TEST(AnswerCheck, allows_program_memory_only_inside_an_output_window) {
   Request request;

@@ -88,4 +88,29 @@ TEST(RegionOffers, of_a_descriptor_that_is_no_memory_file_are_refused) {
   close(fds[1]);
 }
 
+// The announced length is read once: a refused frame reports the length it
+// was refused for, so the program names the fault by what it checked, not
+// by whatever the peer has written there since.
+TEST(RegionFrames, are_copied_only_within_both_capacities_and_report_the_length_read) {
+  hostlink::SharedRegion region;
+  ASSERT_TRUE(region.Create());
+  const hostlink::Channel& in = region.incoming();
+  std::memcpy(in.area, "frame", 5);
+  uint8_t copy[8] = {};
+  std::size_t size = 0;
+
+  in.length->store(5);
+  ASSERT_TRUE(hostlink::CopyIncoming(region, copy, sizeof copy, size));
+  EXPECT_EQ(size, 5u);
+  EXPECT_EQ(std::memcmp(copy, "frame", 5), 0);
+
+  for (uint32_t announced : {uint32_t{sizeof copy + 1}, in.capacity + 1, uint32_t{0xFFFFFFFF}}) {
+    std::memset(copy, 0, sizeof copy);
+    in.length->store(announced);
+    EXPECT_FALSE(hostlink::CopyIncoming(region, copy, sizeof copy, size)) << announced;
+    EXPECT_EQ(size, announced);
+    EXPECT_EQ(copy[0], 0) << "nothing is copied from a refused frame";
+  }
+}
+
 }  // namespace

@@ -21,10 +21,13 @@ STANDIN=$bin/yumo-standin KORVO_BINARY=$bin/korvo SAMPLES=/nonexistent FAKES=/no
 source "$(dirname "$0")/lib.sh"
 
 # Processor time of a process so far, in clock ticks (user + system).
-cpu_ticks() {
+# Processor time in microseconds, from the scheduler's own account: the
+# clock ticks of /proc/PID/stat (10 ms each) are too coarse to tell a
+# wake-up every 50 ms from none.
+cpu_microseconds() {
   local fields
-  read -r -a fields < "/proc/$1/stat"
-  echo $((fields[13] + fields[14]))
+  read -r -a fields < "/proc/$1/schedstat"
+  echo $((fields[0] / 1000))
 }
 
 for i in $(seq "$hits"); do echo "    total += hit_$i;"; done > "$work/many.c"
@@ -42,9 +45,9 @@ status_has "marks $hits in file, $hits in all" || fail "not every hit was marked
 view=$(cat "$work/view.pid")
 korvo=$(cat "/proc/$view/task/"*/children | xargs -n1 | head -1)
 [ "$(cat "/proc/$korvo/comm")" = korvo ] || fail "Korvo is not the view's child"
-view_before=$(cpu_ticks "$view") korvo_before=$(cpu_ticks "$korvo")
+view_before=$(cpu_microseconds "$view") korvo_before=$(cpu_microseconds "$korvo")
 sleep 2
-view_idle=$(($(cpu_ticks "$view") - view_before)) korvo_idle=$(($(cpu_ticks "$korvo") - korvo_before))
+view_idle=$(($(cpu_microseconds "$view") - view_before)) korvo_idle=$(($(cpu_microseconds "$korvo") - korvo_before))
 
 for step in $(seq 2 $((steps + 1))); do
   keys C-n
@@ -55,8 +58,8 @@ wait_until "Korvo's end" message_has "Korvo ended: exit 0"
 keys C-q
 view_exit_status > /dev/null
 cat "$work/timings"
-awk -v hz="$(getconf CLK_TCK)" -v v="$view_idle" -v k="$korvo_idle" \
-  'BEGIN { printf "idle in tag-jump mode, 2 s: the view %d ms, Korvo %d ms of processor time\n", v * 1000 / hz, k * 1000 / hz }'
+awk -v v="$view_idle" -v k="$korvo_idle" \
+  'BEGIN { printf "idle in tag-jump mode, 2 s: the view %.1f ms, Korvo %.1f ms of processor time\n", v / 1000, k / 1000 }'
 
 printf 'env PATH=%s:/usr/bin:/bin\ncwd %s\nopen many.c current\ntype total\ntype many.c\n' "$bin" "$work" > "$work/pass.scenario"
 started=$(date +%s.%N)

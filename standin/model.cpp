@@ -219,7 +219,7 @@ std::vector<std::string> Model::StateLines() const {
   return lines;
 }
 
-void Model::ForEachStateLine(const std::function<void(std::string)>& line) const {
+void Model::ForEachStateLine(const std::function<void(std::string)>& line, bool every_message) const {
   line("open files: " + std::to_string(state_.files.size()));
   for (std::size_t slot = 0; slot < state_.files.size(); ++slot) {
     const OpenFile& file = state_.files[slot];
@@ -232,6 +232,7 @@ void Model::ForEachStateLine(const std::function<void(std::string)>& line) const
   }
   line("current: " + (state_.current_file() ? SlotLabel(state_.current) : std::string("none")));
   line("message line: " + Quoted(state_.message_line));
+  if (!every_message) return line("messages: " + std::to_string(state_.messages.size()));
   for (std::size_t i = 0; i < state_.messages.size(); ++i) {
     ShownMessage message = state_.messages[i];
     std::string text;

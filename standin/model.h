@@ -118,8 +118,9 @@ class Model : public hostlink::Editor {
   // file, every message with its kind (texts as UTF-8).
   std::vector<std::string> StateLines() const;
   // The same lines one at a time, none of them kept: a long run's history
-  // of messages makes as many lines as it has hits.
-  void ForEachStateLine(const std::function<void(std::string)>& line) const;
+  // of messages makes as many lines as it has hits. Without every_message,
+  // the history is given as its number only (a timed run's transcript).
+  void ForEachStateLine(const std::function<void(std::string)>& line, bool every_message = true) const;
 
  private:
   friend class ServiceRunner;

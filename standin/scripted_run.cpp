@@ -270,7 +270,7 @@ bool RunScenario(const Scenario& scenario, const RunSettings& settings,
   emit("== link");
   for (const std::string& event : result.events) emit(event);
   emit("== editor");
-  model.ForEachStateLine(emit);
+  model.ForEachStateLine(emit, !settings.count_requests_only);
   std::vector<std::string> lines;
   if (!scenario.shown.empty()) lines.push_back("== disk");
   for (const std::string& path : scenario.shown) AddDiskState(lines, expand(path));

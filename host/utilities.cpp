@@ -64,7 +64,11 @@ void ShowMessage(uint16_t kind, uint16_t pause, const char* format, ...) {
   va_start(arguments, format);
   vsnprintf(message, sizeof message, format, arguments);
   va_end(arguments);
-  YMSVC_Msg(message, kind);
+  ShowText(kind, pause, message);
+}
+
+void ShowText(uint16_t kind, uint16_t pause, const char* text) {
+  YMSVC_Msg(text, kind);
   if (kind == kNotice && pause != 0) {
     YMSVC_Pause(pause);
     YMSVC_Screen(1);

@@ -31,6 +31,8 @@ void UpperCaseAscii(char* text);
 // pause is held that long and then the screen is restored.
 void ShowMessage(uint16_t kind, uint16_t pause, const char* format, ...)
     __attribute__((format(printf, 3, 4)));
+// The same for a text already made (of at most 79 bytes).
+void ShowText(uint16_t kind, uint16_t pause, const char* text);
 
 // Reads a text on the message line into destination (at most 128 bytes).
 // Returns 0 or 1 (a text, possibly empty) or -1 (cancelled); any other

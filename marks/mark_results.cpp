@@ -4,6 +4,7 @@
 #include "common/option_flags.h"
 #include "host/services.h"
 #include "host/utilities.h"
+#include "marks/progress_text.h"
 #include "platform/system.h"
 #include "results/result_line.h"
 
@@ -90,9 +91,10 @@ bool MakeHitFileCurrent(Pass& pass, uint16_t& stop) {
 
 void Mark(Pass& pass) {
   YMSVC_Mark(pass.lineNumber, 1);
-  // The name is never cut here; ShowMessage cuts the whole line at 79 bytes.
-  ShowMessage(kNotice, 1, "%s%s Now marking... [%-12s]:(%.5d)", TitleText, VersionText, pass.name,
-              static_cast<int16_t>(pass.lineNumber));
+  // The name is never cut here; the whole line is cut at 79 bytes.
+  char progress[kProgressTextBytes];
+  FormatProgressText(progress, pass.name, static_cast<int16_t>(pass.lineNumber));
+  ShowText(kNotice, 1, progress);
   // Only whether any hit was marked is asked at the end; a 16-bit count
   // that went on past 32767 hits would turn negative (or, at 65536, back
   // to 0) and end a pass that marked them all with "could not mark".

@@ -26,9 +26,9 @@ class Writer {
     bytes_.insert(bytes_.end(), first, first + count);
   }
   void Registers(const RegisterBlock& regs) {
-    for (uint16_t value : {regs.ax, regs.bx, regs.cx, regs.dx, regs.si, regs.di, regs.carry,
-                           regs.es, regs.cs, regs.ss, regs.ds})
-      Word(value);
+    uint8_t raw[sizeof regs];
+    PutRegisters(raw, regs);
+    Bytes(raw, sizeof raw);
   }
   void Block(const hostlink::Block& block) {
     Word(block.segment);
@@ -75,14 +75,9 @@ class SourceReader {
   // Fields are read in one piece each, not word by word: every read is a
   // call through the source, and a frame has a dozen words per block.
   bool Registers(RegisterBlock& regs) {
-    uint8_t raw[22];
+    uint8_t raw[sizeof regs];
     if (!Bytes(raw, sizeof raw)) return false;
-    const uint8_t* at = raw;
-    for (uint16_t* field : {&regs.ax, &regs.bx, &regs.cx, &regs.dx, &regs.si, &regs.di,
-                            &regs.carry, &regs.es, &regs.cs, &regs.ss, &regs.ds}) {
-      *field = static_cast<uint16_t>(at[0] | at[1] << 8);
-      at += 2;
-    }
+    regs = RegistersAt(raw);
     return true;
   }
   bool Place(uint16_t& segment, uint16_t& offset, uint16_t& length) {
@@ -152,10 +147,8 @@ bool EncodeAnswerInto(const Answer& answer, uint8_t* out, std::size_t capacity, 
   std::memcpy(at, kAnswerMagic, 2);
   at += 2;
   word(kFrameVersion);
-  const RegisterBlock& regs = answer.regs;
-  for (uint16_t value : {regs.ax, regs.bx, regs.cx, regs.dx, regs.si, regs.di, regs.carry, regs.es, regs.cs,
-                         regs.ss, regs.ds})
-    word(value);
+  PutRegisters(at, answer.regs);
+  at += sizeof answer.regs;
   word(static_cast<uint16_t>(answer.blocks.size()));
   for (const hostlink::Block& block : answer.blocks) {
     word(block.segment);

@@ -118,7 +118,8 @@ enum class WaitResult {
 // Waits until incoming's sequence word equals want, for at most timeout_ms
 // in the kernel. With spin, it spins first, for a bounded time, but only
 // while the peer says it runs (or was just woken by this side) and runs on
-// another CPU; then it sleeps on the futex. previous is the value the word held before the peer's frame.
+// another CPU; then it sleeps on the futex. previous is the value the word
+// held before the peer's frame.
 WaitResult WaitForPeer(SharedRegion& region, uint32_t previous, uint32_t want, int timeout_ms, bool spin);
 
 // Marks this side as running, on the CPU it is on now.

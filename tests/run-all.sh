@@ -2,7 +2,8 @@
 # Installs what the build needs (Debian packages, when missing and running as
 # root), then configures, builds and runs every test twice: in the normal
 # build and with AddressSanitizer and UndefinedBehaviorSanitizer; and then
-# runs every fuzz target for a few seconds from its committed corpus.
+# runs every fuzz target for a few seconds from its committed corpus. Ends
+# with a summary of the three stages and the line "N passed, N failed".
 # KORVO_JOBS caps the parallel jobs (default: every CPU).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -38,14 +39,29 @@ if ! command -v dosbox >/dev/null; then
 fi
 
 jobs=${KORVO_JOBS:-$(nproc 2>/dev/null || echo 2)}
+# Each stage's CTest output is kept, to end on one summary of every stage
+# (tests/ctest-summary). A stage that fails does not stop the later ones;
+# the exit status is non-zero when anything failed.
+logs=$(mktemp -d "${TMPDIR:-/tmp}/korvo-run-all.XXXXXX")
+trap 'rm -rf "$logs"' EXIT
+failed=0
+# stage PRESET [BUILD OPTIONS]: configures and builds PRESET, runs its tests.
+stage() {
+  local preset=$1
+  if cmake --preset "$preset" >/dev/null && cmake --build --preset "$preset" -j "$jobs" "${@:2}"; then
+    ctest --preset "$preset" -j "$jobs" 2>&1 | tee "$logs/$preset" || failed=1
+  else
+    echo "== build failed ($preset)" | tee "$logs/$preset"
+    failed=1
+  fi
+}
 for preset in default sanitize; do
   echo "== $preset build"
-  cmake --preset "$preset" >/dev/null
-  cmake --build --preset "$preset" -j "$jobs"
-  ctest --preset "$preset" -j "$jobs"
+  stage "$preset"
 done
 
 echo "== fuzz targets, a few seconds each"
-cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz -j "$jobs" --target fuzz_targets
-ctest --preset fuzz -j "$jobs"
+stage fuzz --target fuzz_targets
+
+tests/ctest-summary default "$logs/default" sanitize "$logs/sanitize" fuzz "$logs/fuzz" || failed=1
+exit "$failed"

@@ -1,5 +1,5 @@
 # One version everywhere, and man pages that an installed copy can follow.
-# Called by CTest with KORVO and STANDIN (the programs), VERSION
+# Called by CTest with KORVO, STANDIN and IZGREP (the programs), VERSION
 # (KORVO_VERSION_TEXT) and PAGES (the configured man pages, ';'-separated).
 execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=YMSVC_FD ${KORVO} --version
                 RESULT_VARIABLE status OUTPUT_VARIABLE said)
@@ -10,6 +10,12 @@ endif()
 execute_process(COMMAND ${STANDIN} --version RESULT_VARIABLE status OUTPUT_VARIABLE said)
 if(NOT status EQUAL 0 OR NOT said STREQUAL "yumo-standin (Korvo ${VERSION})\n")
   message(FATAL_ERROR "yumo-standin --version gave status ${status} and \"${said}\"")
+endif()
+
+# izgrep answers as korvo does: its name and the version.
+execute_process(COMMAND ${IZGREP} --version RESULT_VARIABLE status OUTPUT_VARIABLE said)
+if(NOT status EQUAL 0 OR NOT said STREQUAL "izgrep ${VERSION}\n")
+  message(FATAL_ERROR "izgrep --version gave status ${status} and \"${said}\", not \"izgrep ${VERSION}\"")
 endif()
 
 find_program(GROFF groff)

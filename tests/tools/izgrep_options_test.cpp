@@ -45,7 +45,9 @@ INSTANTIATE_TEST_SUITE_P(
         OptionsCase{{"-t", "--", "-i", "a.c"}, false, false, "-i", {"a.c"}},
         OptionsCase{{"--", "--", "a.c"}, false, false, "--", {"a.c"}},
         OptionsCase{{"", "a.c"}, false, false, "", {"a.c"}},
-        OptionsCase{{"foo", "-i", "--help"}, false, false, "foo", {"-i", "--help"}}), ReadableCaseName());
+        OptionsCase{{"foo", "-i", "--help"}, false, false, "foo", {"-i", "--help"}},
+        OptionsCase{{"--", "--version", "a.c"}, false, false, "--version", {"a.c"}},
+        OptionsCase{{"foo", "--version", "a.c"}, false, false, "foo", {"--version", "a.c"}}), ReadableCaseName());
 
 TEST(ParseArguments, refuses_a_run_without_word_or_without_files) {
   EXPECT_EQ(izgrep::ParseArguments({}).error, "no WORD given");
@@ -54,9 +56,13 @@ TEST(ParseArguments, refuses_a_run_without_word_or_without_files) {
   EXPECT_EQ(izgrep::ParseArguments({"--", "foo"}).error, "no FILE given");
 }
 
-TEST(ParseArguments, asks_for_help_before_anything_else_is_checked) {
+TEST(ParseArguments, asks_for_help_or_the_version_before_anything_else_is_checked) {
   izgrep::ParsedArguments parsed = izgrep::ParseArguments({"-t", "--help"});
   EXPECT_TRUE(parsed.options.show_help);
+  EXPECT_EQ(parsed.error, "");
+  parsed = izgrep::ParseArguments({"-i", "--version"});
+  EXPECT_TRUE(parsed.options.show_version);
+  EXPECT_FALSE(parsed.options.show_help);
   EXPECT_EQ(parsed.error, "");
 }
 

@@ -3,6 +3,7 @@
 namespace izgrep {
 
 const char* const kHelpText = R"(Usage: izgrep [-t] [-i] [-r] WORD FILE...
+       izgrep --help | --version
 Print every line of each FILE that holds WORD as a result line
 
   NAME LINE: TEXT
@@ -17,10 +18,12 @@ Options:
   -r      search each directory given as FILE and all directories below it
   --      take the next argument as WORD even when it starts with '-'
   --help  show this text and exit
+  --version
+          show the version and exit
 
 WORD is a fixed string matched byte for byte, not a pattern. An argument is
-an option only when it is --help, --, or '-' followed by the letters t, i
-and r alone; the first other argument is WORD (so "->next" needs no escape),
+an option only when it is --help, --version, --, or '-' followed by the
+letters t, i and r alone; the first other argument is WORD (so "->next" needs no escape),
 and every argument after WORD is a FILE.
 
 Files:

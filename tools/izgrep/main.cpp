@@ -40,6 +40,11 @@ int main(int argc, char** argv) {
     std::fputs(izgrep::kHelpText, stdout);
     return std::fflush(stdout) == 0 ? kSearched : kTrouble;
   }
+  if (parsed.options.show_version) {
+    // The form of korvo --version: the program's name and the one version.
+    std::printf("izgrep %s\n", KORVO_VERSION_TEXT);
+    return std::fflush(stdout) == 0 ? kSearched : kTrouble;
+  }
   if (!parsed.error.empty()) {
     izgrep::Note("usage", parsed.error + "; izgrep [-t] [-i] [-r] WORD FILE..., see izgrep --help");
     return kTrouble;

@@ -29,6 +29,8 @@ ParsedArguments ParseArguments(const std::vector<std::string>& arguments) {
     const std::string& argument = arguments[at];
     if (argument == "--help") {
       options.show_help = true;
+    } else if (argument == "--version") {
+      options.show_version = true;
     } else if (argument == "--") {
       ++at;
       break;
@@ -38,7 +40,7 @@ ParsedArguments ParseArguments(const std::vector<std::string>& arguments) {
       break;
     }
   }
-  if (options.show_help) return parsed;
+  if (options.show_help || options.show_version) return parsed;
   if (at == arguments.size()) {
     parsed.error = "no WORD given";
     return parsed;

@@ -45,11 +45,24 @@ jobs=${KORVO_JOBS:-$(nproc 2>/dev/null || echo 2)}
 logs=$(mktemp -d "${TMPDIR:-/tmp}/korvo-run-all.XXXXXX")
 trap 'rm -rf "$logs"' EXIT
 failed=0
+# in_build PRESET COMMAND...: runs COMMAND; for the default preset, under
+# the lock of build/, which samples/try-korvo takes to build there, so that
+# the two never build in one tree at once nor relink under running tests
+# (flock -o: the lock is not handed down to what the command starts).
+in_build() {
+  if [ "$1" = default ]; then
+    mkdir -p build
+    flock -o build/.korvo-build.lock "${@:2}"
+  else
+    "${@:2}"
+  fi
+}
 # stage PRESET [BUILD OPTIONS]: configures and builds PRESET, runs its tests.
 stage() {
   local preset=$1
-  if cmake --preset "$preset" >/dev/null && cmake --build --preset "$preset" -j "$jobs" "${@:2}"; then
-    ctest --preset "$preset" -j "$jobs" 2>&1 | tee "$logs/$preset" || failed=1
+  if in_build "$preset" cmake --preset "$preset" >/dev/null &&
+     in_build "$preset" cmake --build --preset "$preset" -j "$jobs" "${@:2}"; then
+    in_build "$preset" ctest --preset "$preset" -j "$jobs" 2>&1 | tee "$logs/$preset" || failed=1
   else
     echo "== build failed ($preset)" | tee "$logs/$preset"
     failed=1

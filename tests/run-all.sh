@@ -50,12 +50,13 @@ failed=0
 # the two never build in one tree at once nor relink under running tests
 # (flock -o: the lock is not handed down to what the command starts).
 in_build() {
-  if [ "$1" = default ]; then
-    mkdir -p build
-    flock -o build/.korvo-build.lock "${@:2}"
-  else
-    "${@:2}"
-  fi
+  [ "$1" = default ] || { "${@:2}"; return; }
+  mkdir -p build
+  local status=0
+  flock -n -E 75 -o build/.korvo-build.lock "${@:2}" || status=$?
+  [ "$status" = 75 ] || return "$status"
+  echo "waiting for the build that samples/try-korvo runs in build/" >&2
+  flock -o build/.korvo-build.lock "${@:2}"
 }
 # stage PRESET [BUILD OPTIONS]: configures and builds PRESET, runs its tests.
 stage() {

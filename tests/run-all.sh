@@ -63,7 +63,9 @@ stage() {
   local preset=$1
   if in_build "$preset" cmake --preset "$preset" >/dev/null &&
      in_build "$preset" cmake --build --preset "$preset" -j "$jobs" "${@:2}"; then
-    in_build "$preset" ctest --preset "$preset" -j "$jobs" 2>&1 | tee "$logs/$preset" || failed=1
+    local status=0
+    in_build "$preset" ctest --preset "$preset" -j "$jobs" 2>&1 | tee "$logs/$preset" || status=$?
+    [ "$status" = 0 ] || { echo "== ctest exit $status" >> "$logs/$preset"; failed=1; }
   else
     echo "== build failed ($preset)" | tee "$logs/$preset"
     failed=1

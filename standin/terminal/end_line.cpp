@@ -53,7 +53,7 @@ std::string EndLine(const RunEnd& end) {
       line += "; marking stopped early: " + std::to_string(end.marks_made) + " line" +
               (end.marks_made == 1 ? "" : "s") + " marked, the rest of the hits are not";
   }
-  if (end.started && end.marks_made == 0 && !end.last_output.empty()) line += NothingMarked(end.last_output);
+  if (end.exit_status && end.marks_made == 0 && !end.last_output.empty()) line += NothingMarked(end.last_output);
   if (end.last_failure) line += " - " + WithMeaning(*end.last_failure);
   return line;
 }

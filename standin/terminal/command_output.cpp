@@ -1,10 +1,12 @@
 #include "standin/terminal/command_output.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <pty.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -64,6 +66,12 @@ CommandOutput::~CommandOutput() {
 }
 
 void CommandOutput::Relay() {
+  // The terminal's foreground may be Korvo's while this writes to it (see
+  // korvo_foreground.h); with SIGTTOU blocked a write is never stopped.
+  sigset_t ttou;
+  sigemptyset(&ttou);
+  sigaddset(&ttou, SIGTTOU);
+  pthread_sigmask(SIG_BLOCK, &ttou, nullptr);
   while (true) {
     pollfd watch[2] = {{master_fd_, POLLIN, 0}, {stop_read_, POLLIN, 0}};
     if (poll(watch, 2, -1) < 0) {

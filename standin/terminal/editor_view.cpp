@@ -273,7 +273,8 @@ void EditorView::RunWith(std::vector<std::string> replay) {
   // Without a pseudo-terminal Korvo writes to the terminal itself, and
   // what it writes outside a hand-over is wiped by the next screen.
   terminal_.AttachOutput(output.get());
-  KorvoOutcome outcome = RunKorvo(model_, korvo_, options_, output ? output->child_fd() : terminal_.fd());
+  KorvoOutcome outcome =
+      RunKorvo(model_, korvo_, options_, output ? output->child_fd() : terminal_.fd(), terminal_.foreground());
   if (terminal_.handed_over()) terminal_.TakeBack();
   terminal_.AttachOutput(nullptr);
   std::string last_output;

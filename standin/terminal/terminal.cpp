@@ -76,10 +76,12 @@ std::unique_ptr<Terminal> Terminal::Open(std::string& error) {
   InstallRestoreHandlers(terminal->fd_, modes, RestoreBytes());
   terminal->shell_modes_ = modes;
   terminal->clear_bytes_ = Capability("clear");
+  terminal->foreground_ = std::make_unique<KorvoForeground>(terminal->fd_);
   return terminal;
 }
 
 Terminal::~Terminal() {
+  foreground_.reset();  // the terminal is the view's before it is put back
   if (screen_) {
     if (!isendwin()) endwin();
     delscreen(screen_);

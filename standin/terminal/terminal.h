@@ -12,6 +12,7 @@
 #include <termios.h>
 
 #include "standin/terminal/keys.h"
+#include "standin/terminal/korvo_foreground.h"
 
 struct screen;
 
@@ -62,6 +63,8 @@ class Terminal {
   // hand-overs pass it through to the terminal.
   void AttachOutput(CommandOutput* output) { output_ = output; }
   CommandOutput* output() const { return output_; }
+  // Who has the terminal's signal keys while Korvo runs.
+  KorvoForeground* foreground() { return foreground_.get(); }
 
   // The commands get the terminal as the shell left it: curses ends for a
   // while, the plain screen is cleared (what earlier runs printed there is
@@ -102,6 +105,7 @@ class Terminal {
   termios shell_modes_{};
   std::string clear_bytes_;  // terminfo's clear: the plain screen emptied
   CommandOutput* output_ = nullptr;
+  std::unique_ptr<KorvoForeground> foreground_;
 };
 
 }  // namespace standin::terminal

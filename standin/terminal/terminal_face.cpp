@@ -61,6 +61,7 @@ void TerminalFace::TakeBack() {
 }
 
 std::optional<PromptReply> TerminalFace::Prompt(const EditorState& state, const PromptQuery& query) {
+  KorvoTurnPaused paused(terminal_.foreground());
   TakeBack();
   std::string word = WordAtCursor(state);
   std::optional<std::string> text;
@@ -93,6 +94,7 @@ std::optional<PromptReply> TerminalFace::Prompt(const EditorState& state, const 
 }
 
 std::optional<int> TerminalFace::WaitKey(const EditorState& state, const std::vector<std::string>& keys) {
+  KorvoTurnPaused paused(terminal_.foreground());
   TakeBack();
   view_.walk = WalkPosition(state);
   struct Done {
@@ -147,6 +149,7 @@ void TerminalFace::TagJumpFrom(const EditorState& /*state*/, int slot, int line)
 }
 
 void TerminalFace::FilesSaved(const std::vector<std::string>& saved, const std::vector<std::string>& failed) {
+  KorvoTurnPaused paused(terminal_.foreground());
   view_.saved.clear();
   view_.unsaved.clear();
   for (const std::string& name : saved) view_.saved.push_back(Cp932ForDisplay(name));
@@ -159,12 +162,14 @@ void TerminalFace::FilesSaved(const std::vector<std::string>& saved, const std::
 }
 
 std::string TerminalFace::WordAtCursor(const EditorState& state) {
+  KorvoTurnPaused paused(terminal_.foreground());
   const OpenFile* file = state.current_file();
   if (!file || file->cursor > file->line_count()) return {};
   return WordAt(file->lines[static_cast<std::size_t>(file->cursor - 1)], view_.column);
 }
 
 void TerminalFace::ShowMessage(const EditorState& /*state*/, const std::string& text, uint16_t kind) {
+  KorvoTurnPaused paused(terminal_.foreground());
   OwnTime own;
   ViewTimings::Instance().MessageArrived(kind == 0);
   view_.message = WithMeaning(text);
@@ -175,6 +180,7 @@ void TerminalFace::ShowMessage(const EditorState& /*state*/, const std::string& 
 }
 
 void TerminalFace::Pause(uint16_t ticks) {
+  KorvoTurnPaused paused(terminal_.foreground());
   if (ticks == 0) return;
   ViewTimings::Instance().PauseStarted(ticks);
   if (ticks == 1) {
@@ -206,11 +212,13 @@ void TerminalFace::Pause(uint16_t ticks) {
 }
 
 void TerminalFace::HandOverScreen() {
+  KorvoTurnPaused paused(terminal_.foreground());
   painter_.Flush();
   terminal_.HandOver("\r\n[yumo-standin] Korvo's commands have the terminal; the editor returns when they end.\r\n");
 }
 
 void TerminalFace::RestoreScreen(const EditorState& state) {
+  KorvoTurnPaused paused(terminal_.foreground());
   // The model has dropped a notice from the message line; a failure stays.
   view_.message = WithMeaning(state.message_line);
   view_.message_failure = !state.message_line.empty() && state.message_kind == 0;
@@ -225,10 +233,12 @@ void TerminalFace::RestoreScreen(const EditorState& state) {
 }
 
 void TerminalFace::Bell(uint16_t count) {
+  KorvoTurnPaused paused(terminal_.foreground());
   for (uint16_t i = 0; i < std::min(count, kMaxBells); ++i) terminal_.Beep();
 }
 
 void TerminalFace::StateChanged(const EditorState& /*state*/) {
+  KorvoTurnPaused paused(terminal_.foreground());
   painter_.Defer();
   // Korvo asks again once its command has ended: what the command wrote
   // is shown now, before the marking pass and the walk, not after them.

@@ -11,6 +11,9 @@
 // pauses, nor by any. A longer pause (30 for notices) is held whole,
 // unless a key comes first; the key ends the pause and stays to be read,
 // so typing ahead skips notices.
+//
+// Every call takes the terminal back from Korvo's process group first, if
+// Korvo had it for ^C (korvo_foreground.h).
 #pragma once
 
 #include <chrono>

@@ -23,8 +23,8 @@ HelpForms OptionStringHelp() {
       "takes the word at the cursor; at its file prompt, the current file.",
   };
   std::vector<std::string> narrow = {
-      "Option string: a mode digit and letters, in any order; each letter",
-      "turns its option over (m and d start on).",
+      "Option string: a mode digit and letters, any order; each",
+      "letter turns its option over (m and d start on).",
       "  0    search (the default): asks for a word, then the files",
       "  1-5  compile slot 1: 1 cl, 2 qcl, 3 tcc, 4 bcc, 5 lcc",
       "  m    mark the hits (on)",

@@ -33,7 +33,6 @@ void KorvoForeground::Start(pid_t group) {
   if (tcgetpgrp(fd_) != getpgrp()) return;  // not in front: nothing to give
   group_ = group;
   stopping_ = false;
-  handed_count_ = 0;
   watcher_ = std::thread([this] { Watch(); });
 }
 
@@ -103,7 +102,6 @@ void KorvoForeground::Give() {
     given_.store(false);
     return;
   }
-  ++handed_count_;
 }
 
 void KorvoForeground::Reclaim() {

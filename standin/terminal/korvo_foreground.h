@@ -44,9 +44,6 @@ class KorvoForeground {
   void Enter();
   void Leave();
 
-  // Whether the terminal was handed to Korvo during the run.
-  bool handed() const { return handed_count_ > 0; }
-
  private:
   void Watch();
   void Give();     // with mutex_ held
@@ -62,7 +59,6 @@ class KorvoForeground {
   std::atomic<unsigned> calls_{0};
   std::atomic<bool> given_{false};
   termios saved_{};
-  int handed_count_ = 0;
 };
 
 // Enter and Leave as a scope.

@@ -219,9 +219,15 @@ void TerminalFace::HandOverScreen() {
 
 void TerminalFace::RestoreScreen(const EditorState& state) {
   KorvoTurnPaused paused(terminal_.foreground());
-  // The model has dropped a notice from the message line; a failure stays.
+  // The model has dropped a notice from the message line; a failure stays,
+  // and so does the word of what the run's saving wrote until a prompt.
   view_.message = WithMeaning(state.message_line);
   view_.message_failure = !state.message_line.empty() && state.message_kind == 0;
+  if (view_.message.empty() && (!view_.saved.empty() || !view_.unsaved.empty())) {
+    std::string saved = SavedFilesLine(view_.saved, view_.unsaved);
+    view_.message = Utf8ToCp932(saved).value_or(saved);
+    view_.message_failure = !view_.unsaved.empty();
+  }
   if (terminal_.handed_over()) {
     terminal_.TakeBack();
     painter_.PaintNow();

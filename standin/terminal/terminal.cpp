@@ -227,8 +227,9 @@ void Terminal::WaitForPlainKey() {
     break;
   }
   tcsetattr(fd_, TCSANOW, &before);
-  // Whatever the shell writes on this screen later starts a line of its own.
-  std::fputs("\r\n", tty_);
+  // Read and done with: the shell finds this screen empty when the view
+  // ends, not showing a run's old output as if it were new.
+  std::fputs(clear_bytes_.empty() ? "\r\n" : clear_bytes_.c_str(), tty_);
   std::fflush(tty_);
 }
 

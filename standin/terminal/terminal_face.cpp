@@ -20,8 +20,8 @@ constexpr uint16_t kMaxBells = 3;  // a count beyond that is noise, not news
 constexpr uint16_t kSearchWordPrompt = 4;
 
 // For a key that the walk does not take: what it does take.
-const char kWalkKeys[] =
-    "Tag-jump mode: ^N or F5 next hit, ^B or Shift-F5 back, ESC ends (F1 help, F2 messages)";
+// Within 60 columns, the narrowest screen the view is laid out for.
+const char kWalkKeys[] = "Tag jump: ^N or F5 next, ^B or Shift-F5 back, ESC ends";
 
 struct Piece {
   std::size_t start, end;

@@ -38,7 +38,7 @@ wait_until "the second hit" status_has "hit 2 of $total"
 
 # A key of no use in the walk: the reminder, and the walk stays.
 keys Up
-wait_until "the reminder of the walk's keys" message_has "Tag-jump mode: ^N or F5 next hit, ^B or Shift-F5 back, ESC ends"
+wait_until "the reminder of the walk's keys" message_has "Tag jump: ^N or F5 next, ^B or Shift-F5 back, ESC ends"
 status_has "hit 2 of $total" || fail "the walk moved on a key it does not take"
 
 for step in $(seq 3 "$total"); do

@@ -56,6 +56,12 @@ class Face {
   virtual void Bell(uint16_t count) = 0;
   // After every request that changed the state, so that a view can redraw.
   virtual void StateChanged(const EditorState& /*state*/) {}
+  // "$M06F" has written these files (their names as shown) and could not
+  // write those in failed.
+  virtual void FilesSaved(const std::vector<std::string>& /*saved*/, const std::vector<std::string>& /*failed*/) {}
+  // "$M15J" is about to read its place from line of the file in slot: the
+  // walk stands on that line of the result file.
+  virtual void TagJumpFrom(const EditorState& /*state*/, int /*slot*/, int /*line*/) {}
 };
 
 }  // namespace standin

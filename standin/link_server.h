@@ -5,9 +5,12 @@
 // program's link client it can break its own answers on purpose.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <sys/types.h>
 
 #include "platform/posix/link_types.h"
 #include "platform/posix/shared_link.h"
@@ -76,6 +79,11 @@ struct ChildLaunch {
   LinkKind link = LinkKind::kSocket;
   Transport transport = Transport::kShared;  // with LinkKind::kSocket only
   int timeout_seconds = 30;              // then the child is killed
+  // The child leads a process group of its own, as a shell's job does, so
+  // that the terminal's signals can be given to it and its commands alone.
+  bool own_process_group = false;
+  // Called in the parent as soon as the child exists.
+  std::function<void(pid_t)> started;
 };
 
 struct ServeResult {

@@ -112,6 +112,10 @@ class Model : public hostlink::Editor {
   // or answers described, nothing kept or given to a sink), for runs that
   // only count them; served() still counts.
   void RecordRequests(bool on) { record_ = on; }
+  // Off: messages still reach the face and the message line, but the
+  // state's history of them (one per hit in a marking pass) is not kept,
+  // for a face that keeps a bounded log of its own.
+  void KeepMessageHistory(bool on) { keep_messages_ = on; }
   int served() const { return served_; }
   std::vector<std::string> TranscriptLines() const;
   // The final state: open files with their marks and cursor, the current
@@ -147,6 +151,7 @@ class Model : public hostlink::Editor {
   std::vector<LoggedRequest> log_;
   std::function<void(const LoggedRequest&)> log_sink_;
   bool record_ = true;
+  bool keep_messages_ = true;
   int served_ = 0;
   // Reused from request to request for their memory: the record being made
   // and the answer blocks of the last answer, so that a request served

@@ -236,7 +236,7 @@ void ServiceRunner::Message() {
   hostlink::ReadProgramText(request_, request_.regs.es, request_.regs.dx, text);
   uint16_t kind = request_.regs.cx;
   state_.message_kind = kind;
-  state_.messages.Add(text, kind);
+  if (model_.keep_messages_) state_.messages.Add(text, kind);
   model_.face_.ShowMessage(state_, text, kind);
 }
 
@@ -342,18 +342,20 @@ void ServiceRunner::CloseCurrent() {
 }
 
 void ServiceRunner::SaveChanged() {
-  int saved = 0;
+  std::vector<std::string> saved, failed;
   for (OpenFile& file : state_.files) {
     if (!file.changed) continue;
     if (!file.disk_path.empty() && !WriteLines(file.disk_path, file.lines, file.crlf)) {
       Note("could not write " + Shown(file.name));
+      failed.push_back(file.shown_name());
       continue;
     }
     file.changed = false;
     Note("saved " + Shown(file.name));
-    ++saved;
+    saved.push_back(file.shown_name());
   }
-  if (saved == 0) Note("nothing to save");
+  if (saved.empty()) Note("nothing to save");
+  if (!saved.empty() || !failed.empty()) model_.face_.FilesSaved(saved, failed);
 }
 
 // The program sends it after every open of a file it is about to mark in,
@@ -369,6 +371,7 @@ void ServiceRunner::TagJump() {
   OpenFile* file = Current();
   if (!file) return Note("no current file: no tag jump");
   int line = file->cursor;
+  model_.face_.TagJumpFrom(state_, state_.current, line);
   TagPlace place;
   if (line > file->line_count() || !ParseTagPlace(file->lines[static_cast<std::size_t>(line - 1)], place))
     return Note("the cursor line names no place: no tag jump");
@@ -384,6 +387,7 @@ void ServiceRunner::TagJump() {
   OpenFile& target = state_.files[static_cast<std::size_t>(slot)];
   target.cursor = ClampLine(place.line, target);
   Note("jumped to " + SlotText(slot) + " line " + std::to_string(target.cursor));
+
 }
 
 void ServiceRunner::SelectByLetter(char letter) {

@@ -1,10 +1,12 @@
 #include "standin/terminal/command_output.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <pty.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -64,6 +66,12 @@ CommandOutput::~CommandOutput() {
 }
 
 void CommandOutput::Relay() {
+  // The terminal's foreground may be Korvo's while this writes to it (see
+  // korvo_foreground.h); with SIGTTOU blocked a write is never stopped.
+  sigset_t ttou;
+  sigemptyset(&ttou);
+  sigaddset(&ttou, SIGTTOU);
+  pthread_sigmask(SIG_BLOCK, &ttou, nullptr);
   while (true) {
     pollfd watch[2] = {{master_fd_, POLLIN, 0}, {stop_read_, POLLIN, 0}};
     if (poll(watch, 2, -1) < 0) {
@@ -91,21 +99,49 @@ bool CommandOutput::TakeAvailable() {
 }
 
 void CommandOutput::Take(const char* bytes, std::size_t length) {
+  shown_.clear();
+  filter_.Feed(bytes, length, shown_);
   if (passing_) {
-    WriteAll(terminal_fd_, bytes, length);
+    WriteAll(terminal_fd_, shown_.data(), shown_.size());
     wrote_ = true;
     return;
   }
-  std::size_t room = kMaxKeptOutput - kept_.size();
-  kept_.append(bytes, std::min(room, length));
-  dropped_ += length - std::min(room, length);
+  Keep(shown_);
+}
+
+void CommandOutput::Keep(const std::string& text) {
+  if (text.empty()) return;
+  std::size_t room = kMaxKeptOutput - std::min(kMaxKeptOutput, kept_.size());
+  kept_.append(text, 0, std::min(room, text.size()));
+  dropped_ += text.size() - std::min(room, text.size());
+  unshown_.store(true, std::memory_order_relaxed);
 }
 
 void CommandOutput::PassThrough(bool on) {
   std::lock_guard<std::mutex> hold(mutex_);
   if (master_fd_ >= 0) TakeAvailable();
+  if (passing_ && !on) {
+    // A colour left on or a sequence cut off ends with the hand-over.
+    shown_.clear();
+    filter_.Finish(shown_);
+    WriteAll(terminal_fd_, shown_.data(), shown_.size());
+  }
   passing_ = on;
   if (on) wrote_ = false;
+}
+
+std::string CommandOutput::TakeUnshown() {
+  std::lock_guard<std::mutex> hold(mutex_);
+  if (master_fd_ >= 0 && child_fd_ >= 0) TakeAvailable();
+  unshown_.store(false, std::memory_order_relaxed);
+  std::string text = kept_.substr(std::min(kept_taken_, kept_.size()));
+  kept_taken_ = kept_.size();
+  return text;
+}
+
+std::string CommandOutput::last_line() {
+  std::lock_guard<std::mutex> hold(mutex_);
+  return filter_.last_line();
 }
 
 bool CommandOutput::wrote_while_passing() {
@@ -120,6 +156,9 @@ void CommandOutput::Finish() {
     std::lock_guard<std::mutex> hold(mutex_);
     passing_ = false;
     TakeAvailable();
+    shown_.clear();
+    filter_.Finish(shown_);
+    Keep(shown_);
   }
   // A command left running in the background may hold the pseudo-terminal
   // open; the relay is not waited for beyond what is there now.

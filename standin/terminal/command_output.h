@@ -8,15 +8,20 @@
 // never blocks on a full buffer. While the terminal is handed over
 // (YMSVC_Screen 4 to 1) the bytes go straight to it; at other times they
 // would scribble over the editor's screen, so they are kept and shown
-// after Korvo has ended.
+// when the command has ended (at Korvo's next request) or after Korvo has
+// ended. Either way the bytes pass through an OutputFilter first, so that
+// nothing a command prints can take over the terminal.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 
 #include <termios.h>
+
+#include "standin/terminal/output_filter.h"
 
 namespace standin::terminal {
 
@@ -45,11 +50,19 @@ class CommandOutput {
   // Whether anything went to the terminal since PassThrough(true).
   bool wrote_while_passing();
 
+  // Whether bytes were kept since the last TakeUnshown, as far as the
+  // relay has seen them: cheap enough to ask at every request.
+  bool has_unshown() const { return unshown_.load(std::memory_order_relaxed); }
+  // What was kept and not yet taken, with what has come meanwhile.
+  std::string TakeUnshown();
+
   // After Korvo has ended: closes the child's end, takes what is left and
-  // stops the relay. Then the bytes kept from outside hand-overs.
+  // stops the relay. Then the bytes kept from outside hand-overs (in the
+  // terminal's form) and the last line that Korvo or a command wrote.
   void Finish();
   const std::string& kept() const { return kept_; }
   std::size_t dropped() const { return dropped_; }
+  std::string last_line();
 
  private:
   CommandOutput() = default;
@@ -58,6 +71,7 @@ class CommandOutput {
   // writer left. Called with mutex_ held.
   bool TakeAvailable();
   void Take(const char* bytes, std::size_t length);
+  void Keep(const std::string& text);  // within kMaxKeptOutput
 
   int terminal_fd_ = -1;
   int master_fd_ = -1;
@@ -67,8 +81,12 @@ class CommandOutput {
   std::mutex mutex_;      // guards everything below and the reads
   bool passing_ = false;
   bool wrote_ = false;
+  OutputFilter filter_;
+  std::string shown_;  // the filter's output of one read
   std::string kept_;
+  std::size_t kept_taken_ = 0;  // kept_ up to here is taken
   std::size_t dropped_ = 0;
+  std::atomic<bool> unshown_{false};
 };
 
 }  // namespace standin::terminal

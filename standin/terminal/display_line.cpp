@@ -136,15 +136,64 @@ int Utf8Width(const std::string& utf8) {
 std::vector<int> WrapColumns(const DisplayLine& line, int columns, int max_rows) {
   std::vector<int> starts{0};
   columns = std::max(columns, 1);
-  int after_blank = -1;  // where a row could start after the last blank
+  int after_blank = -1;   // where a row could start after the last blank
+  int after_blanks = -1;  // the same after the last run of two or more
+  bool blank_before = false;
   for (const Glyph& glyph : line.glyphs) {
     if (glyph.column + glyph.width - starts.back() > columns) {
       if (static_cast<int>(starts.size()) >= max_rows) break;
-      starts.push_back(after_blank > starts.back() ? after_blank : glyph.column);
+      // Phrases set apart by two blanks ("F1 lists the keys   ^Q quits")
+      // stay whole where that costs at most half a row.
+      int start = after_blanks > starts.back() + columns / 2 ? after_blanks
+                : after_blank > starts.back()                ? after_blank
+                                                             : glyph.column;
+      starts.push_back(start);
     }
-    if (glyph.text == " ") after_blank = glyph.column + glyph.width;
+    bool blank = glyph.text == " ";
+    if (blank) after_blank = glyph.column + glyph.width;
+    if (blank && blank_before) after_blanks = after_blank;
+    blank_before = blank;
   }
   return starts;
+}
+
+std::vector<std::string> WrapText(const std::string& utf8, int columns) {
+  columns = std::max(columns, 8);
+  std::size_t indent_length = utf8.find_first_not_of(' ');
+  if (indent_length == std::string::npos) return {utf8};
+  // Continued rows stand two columns in from the line's own indent.
+  std::string indent(std::min<std::size_t>(indent_length + 2, static_cast<std::size_t>(columns / 2)), ' ');
+  std::vector<std::string> rows;
+  std::string row = utf8.substr(0, indent_length);
+  bool row_has_word = false;
+  for (std::size_t at = indent_length; at < utf8.size();) {
+    std::size_t end = utf8.find(' ', at);
+    if (end == std::string::npos) end = utf8.size();
+    std::size_t next = utf8.find_first_not_of(' ', end);
+    if (next == std::string::npos) next = utf8.size();
+    std::string word = utf8.substr(at, end - at);
+    std::string blanks = utf8.substr(end, next - end);
+    if (row_has_word && Utf8Width(row) + Utf8Width(word) > columns) {
+      while (!row.empty() && row.back() == ' ') row.pop_back();
+      rows.push_back(row);
+      row = indent;
+    }
+    // A word wider than a whole row is cut where the row ends.
+    while (Utf8Width(row) + Utf8Width(word) > columns) {
+      std::size_t fit = 0;
+      while (fit < word.size() && Utf8Width(row + word.substr(0, fit + 1)) <= columns) ++fit;
+      if (fit == 0) break;
+      rows.push_back(row + word.substr(0, fit));
+      word = word.substr(fit);
+      row = indent;
+    }
+    row += word + blanks;
+    row_has_word = true;
+    at = next;
+  }
+  while (!row.empty() && row.back() == ' ') row.pop_back();
+  if (!row.empty() || rows.empty()) rows.push_back(row);
+  return rows;
 }
 
 }  // namespace standin::terminal

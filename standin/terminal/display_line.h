@@ -39,10 +39,16 @@ int ColumnOfByte(const DisplayLine& line, std::size_t byte);
 std::size_t ByteAtColumn(const DisplayLine& line, int column, std::size_t line_length);
 
 // Where each row of line starts (display columns, the first 0) when it is
-// wrapped into rows of columns: after the last blank that lets a row fit,
-// else before the glyph that does not fit; at most max_rows rows, the rest
-// cut off.
+// wrapped into rows of columns: after the last run of two or more blanks
+// when that leaves the row at least half full (phrases set apart so stay
+// whole), else after the last blank that lets a row fit, else before the
+// glyph that does not fit; at most max_rows rows, the rest cut off.
 std::vector<int> WrapColumns(const DisplayLine& line, int columns, int max_rows);
+
+// UTF-8 text of the view's own in rows of at most columns, broken at
+// blanks (a word longer than a row is cut); rows after the first stand two
+// columns in from the text's own indent.
+std::vector<std::string> WrapText(const std::string& utf8, int columns);
 
 // The display columns of UTF-8 text (for texts of the view's own).
 int Utf8Width(const std::string& utf8);

@@ -28,14 +28,22 @@ std::string Canonical(const std::string& path) {
   return error ? std::string() : canonical.string();
 }
 
-// What Korvo and its commands wrote while the editor had the screen, for
-// the plain screen after the run; the pseudo-terminal has made each line
-// end CR LF already.
-std::string KeptOutputText(const CommandOutput& output) {
+// What Korvo and its commands wrote while the editor had the screen and
+// no one has seen yet, for the plain screen after the run; the
+// pseudo-terminal has made each line end CR LF already.
+std::string KeptOutputText(const std::string& kept, std::size_t dropped) {
   std::string text = "\r\n[yumo-standin] Korvo and its commands wrote this while the editor had the screen:\r\n";
-  text += output.kept();
-  if (output.dropped() > 0)
-    text += "\r\n[yumo-standin] ... and " + std::to_string(output.dropped()) + " bytes more, not kept";
+  text += kept;
+  if (dropped > 0) text += "\r\n[yumo-standin] ... and " + std::to_string(dropped) + " bytes more, not kept";
+  return text;
+}
+
+// The last line of output for the end line, in code page 932: what the
+// commands wrote is the terminal's UTF-8, or bytes of no character set.
+std::string OutputLineForEndLine(const std::string& line) {
+  if (std::optional<std::string> cp932 = Utf8ToCp932(line)) return *cp932;
+  std::string text;
+  for (char c : line) text += static_cast<unsigned char>(c) < 0x80 ? c : '?';
   return text;
 }
 
@@ -110,6 +118,7 @@ void EditorView::Do(Action action) {
     case Action::kDeleteAt: return Edit(DeleteAt);
     case Action::kInsertTab: return Type("\t");
     case Action::kRunKorvo: return RunKorvoNow();
+    case Action::kRunKorvoAgain: return RunKorvoAgain();
     case Action::kClearFileMarks: return ClearMarks(false);
     case Action::kClearAllMarks: return ClearMarks(true);
     case Action::kMessageLog: view_.log_shown = true; return;
@@ -235,9 +244,28 @@ void EditorView::RunKorvoNow() {
       {"Korvo option string (0-5 m d c o r t e): ", 64, 24, options_, "options", OptionStringHelp()});
   if (!options) return Say("Korvo not run");
   options_ = *options;
+  ran_ = true;
+  RunWith({});
+}
+
+void EditorView::RunKorvoAgain() {
+  if (!ran_) return Say("No run to repeat yet: " + KeyFor(Action::kRunKorvo) + " runs Korvo", true);
+  std::vector<std::string> replay(last_answers_.rbegin(), last_answers_.rend());
+  RunWith(std::move(replay));
+}
+
+void EditorView::RunWith(std::vector<std::string> replay) {
   view_.message.clear();
   view_.log.StartRun();
-  view_.log.Add("Korvo started with the option string \"" + options_ + "\"", LogKind::kEditor);
+  view_.log.Add("Korvo started with the option string \"" + options_ + "\"" +
+                    (replay.empty() ? "" : ", the answers of the last run again"),
+                LogKind::kEditor);
+  view_.replay = std::move(replay);
+  view_.answers.clear();
+  view_.search_word.clear();
+  view_.walk_slot = -1;
+  view_.saved.clear();
+  view_.unsaved.clear();
   painter_.PaintNow();
   std::size_t marks_before = MarksInAllFiles(model_.state());
   std::string no_output;
@@ -245,19 +273,28 @@ void EditorView::RunKorvoNow() {
   // Without a pseudo-terminal Korvo writes to the terminal itself, and
   // what it writes outside a hand-over is wiped by the next screen.
   terminal_.AttachOutput(output.get());
-  KorvoOutcome outcome = RunKorvo(model_, korvo_, options_, output ? output->child_fd() : terminal_.fd());
+  KorvoOutcome outcome =
+      RunKorvo(model_, korvo_, options_, output ? output->child_fd() : terminal_.fd(), terminal_.foreground());
   if (terminal_.handed_over()) terminal_.TakeBack();
   terminal_.AttachOutput(nullptr);
+  std::string last_output;
   if (output) {
     output->Finish();
-    if (!output->kept().empty()) terminal_.ShowUntilKey(KeptOutputText(*output));
+    if (std::string kept = output->TakeUnshown(); !kept.empty())
+      terminal_.ShowUntilKey(KeptOutputText(kept, output->dropped()));
+    last_output = OutputLineForEndLine(output->last_line());
   }
+  // A re-run that did not come to every prompt keeps the answers it had.
+  if (view_.replay.empty()) last_answers_ = view_.answers;
+  view_.replay.clear();
+  view_.walk.clear();
   terminal_.Invalidate();
   view_.prompt.reset();
   view_.Uncover();
   std::size_t marks_after = MarksInAllFiles(model_.state());
   RunEnd end{outcome.started, outcome.summary, outcome.exit_status,
-             marks_after > marks_before ? marks_after - marks_before : 0, view_.log.LastFailureOfRun()};
+             marks_after > marks_before ? marks_after - marks_before : 0, view_.log.LastFailureOfRun(),
+             last_output};
   std::string text = EndLine(end);
   view_.log.Add(text, LogKind::kEditor);
   Say(text, outcome.summary != "exit 0" || end.last_failure.has_value());

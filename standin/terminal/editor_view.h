@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "standin/model.h"
 #include "standin/terminal/key_table.h"
@@ -44,6 +45,10 @@ class EditorView {
   void Save();
   void ClearMarks(bool all_files);
   void RunKorvoNow();
+  // The last option string, and the last run's answers at Korvo's prompts.
+  void RunKorvoAgain();
+  // replay: answers for the run's prompts, the first at the back.
+  void RunWith(std::vector<std::string> replay);
   bool ConfirmQuit();
 
   Model& model_;
@@ -53,6 +58,8 @@ class EditorView {
   LineReader& reader_;
   std::string korvo_;
   std::string options_;      // the option string Korvo was run with last
+  bool ran_ = false;         // Korvo has been run in this session
+  std::vector<std::string> last_answers_;  // given at its prompts then
   bool quit_asked_ = false;  // ^Q once with unsaved files
   bool quit_ = false;
 };

@@ -2,6 +2,7 @@
 
 #include "host/utilities.h"
 #include "marks/mark_results.h"
+#include "standin/terminal/message_meanings.h"
 
 namespace standin::terminal {
 
@@ -23,6 +24,19 @@ constexpr Meaning kMeanings[] = {
 // The marking pass's own failures: it ends at the hit that failed.
 bool StopsTheMarkingPass(int status) { return status == kHitFileNotFound || status == kTooManyFiles; }
 
+bool EndsWith(const std::string& text, const std::string& end) {
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// Why a run marked nothing, from the last line of output: the shells'
+// words for a command they cannot find ("sh: 1: cl: not found", "bash:
+// cl: command not found") name the cause; any other line is quoted.
+std::string NothingMarked(const std::string& last_output) {
+  std::string line = last_output;
+  while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) line.pop_back();
+  if (EndsWith(line, "not found")) return "; nothing was marked: the command was not found (" + line + ")";
+  return "; nothing was marked; the last line of output: " + line;
+}
 }  // namespace
 
 std::string ExitMeaning(int status) {
@@ -39,7 +53,8 @@ std::string EndLine(const RunEnd& end) {
       line += "; marking stopped early: " + std::to_string(end.marks_made) + " line" +
               (end.marks_made == 1 ? "" : "s") + " marked, the rest of the hits are not";
   }
-  if (end.last_failure) line += " - " + *end.last_failure;
+  if (end.exit_status && end.marks_made == 0 && !end.last_output.empty()) line += NothingMarked(end.last_output);
+  if (end.last_failure) line += " - " + WithMeaning(*end.last_failure);
   return line;
 }
 

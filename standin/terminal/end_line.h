@@ -16,6 +16,7 @@ struct RunEnd {
   std::optional<int> exit_status;  // when it exited
   std::size_t marks_made = 0;    // lines marked during the run
   std::optional<std::string> last_failure;  // code page 932
+  std::string last_output;       // the last line Korvo or a command wrote (code page 932)
 };
 
 // What exit status means, or empty for 0 and statuses Korvo does not give.
@@ -24,7 +25,10 @@ std::string ExitMeaning(int status);
 // Code page 932 (Korvo's failure text is; the rest is ASCII):
 // "Korvo ended: exit 19 (a hit's file was not among the open files after
 // opening it); marking stopped early: 3 lines marked, the rest of the hits
-// are not - タグ中の...".
+// are not - タグ中の...[X.H] = The management number of ...". When nothing
+// was marked and the commands wrote something, the last line they wrote
+// says why ("nothing was marked: the command was not found (sh: 1: cl:
+// not found)"); Korvo itself ignores a command's status.
 std::string EndLine(const RunEnd& end);
 
 }  // namespace standin::terminal

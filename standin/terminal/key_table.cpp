@@ -24,6 +24,7 @@ const std::vector<Binding>& KeyBindings() {
       {PlainKey(KeyKind::kDelete), Action::kDeleteAt, "delete the character at the cursor"},
       {PlainKey(KeyKind::kTab), Action::kInsertTab, "insert a tab"},
       {FunctionKey(9), Action::kRunKorvo, "run Korvo (asks for its option string)"},
+      {ControlKey('R'), Action::kRunKorvoAgain, "run Korvo again with the last answers"},
       {FunctionKey(7), Action::kClearFileMarks, "clear the marks of the current file"},
       {FunctionKey(7, true), Action::kClearAllMarks, "clear the marks of all files"},
       {FunctionKey(2), Action::kMessageLog, "the messages Korvo showed, newest last"},

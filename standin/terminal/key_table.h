@@ -34,6 +34,7 @@ enum class Action {
   kDeleteAt,
   kInsertTab,
   kRunKorvo,
+  kRunKorvoAgain,
   kClearFileMarks,
   kClearAllMarks,
   kMessageLog,

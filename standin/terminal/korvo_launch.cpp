@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "standin/link_server.h"
+#include "standin/terminal/korvo_foreground.h"
 #include "standin/terminal/terminal_restore.h"
 
 extern char** environ;
@@ -89,7 +90,8 @@ std::vector<std::string> ChildEnvironment(const std::string& korvo_path) {
   return environment;
 }
 
-KorvoOutcome RunKorvo(Model& model, const std::string& program, const std::string& options, int output_fd) {
+KorvoOutcome RunKorvo(Model& model, const std::string& program, const std::string& options, int output_fd,
+                      KorvoForeground* foreground) {
   std::string error;
   std::string resolved = ResolveProgram(program, error);
   if (resolved.empty()) return KorvoOutcome{false, "not started: " + error};
@@ -100,9 +102,14 @@ KorvoOutcome RunKorvo(Model& model, const std::string& program, const std::strin
   launch.stdout_fd = output_fd;
   launch.stderr_fd = output_fd;
   launch.timeout_seconds = kKorvoTimeoutSeconds;
+  if (foreground) {
+    launch.own_process_group = true;
+    launch.started = [foreground](pid_t child) { foreground->Start(child); };
+  }
   LinkServer server(model);
   SetChildRunning(true);
   ServeResult result = server.Run(launch);
+  if (foreground) foreground->Stop();
   SetChildRunning(false);
   std::string summary = DescribeWaitStatus(result.wait_status);
   if (std::string news = LinkNews(result); !news.empty()) summary += " (" + news + ")";

@@ -37,7 +37,11 @@ struct KorvoOutcome {
   std::optional<int> exit_status;  // when it exited
 };
 
-// output_fd: Korvo's standard output and error.
-KorvoOutcome RunKorvo(Model& model, const std::string& program, const std::string& options, int output_fd);
+class KorvoForeground;
+
+// output_fd: Korvo's standard output and error. foreground (may be null):
+// hands the terminal's signal keys to Korvo's process group while it runs.
+KorvoOutcome RunKorvo(Model& model, const std::string& program, const std::string& options, int output_fd,
+                      KorvoForeground* foreground);
 
 }  // namespace standin::terminal

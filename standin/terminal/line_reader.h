@@ -21,7 +21,8 @@ struct Question {
   int width = 72;          // columns of the field on screen at most
   std::string initial;     // code page 932
   std::string topic;       // answers of one topic share their last text
-  std::vector<std::string> help = {};  // UTF-8 lines that explain the prompt
+  // UTF-8 lines that explain the prompt, in forms (prompt_help.h)
+  std::vector<std::vector<std::string>> help = {};
 };
 
 class LineReader {

@@ -1,5 +1,7 @@
 #include "standin/terminal/message_log.h"
 
+#include "standin/terminal/message_meanings.h"
+
 namespace standin::terminal {
 
 namespace {
@@ -29,7 +31,7 @@ std::optional<std::string> MessageLog::LastFailureOfRun() const {
 
 std::string LogLine(const LogEntry& entry) {
   const char* kind = entry.kind == LogKind::kFailure ? "failure  " : entry.kind == LogKind::kNotice ? "notice   " : "";
-  std::string line = kind + entry.text;
+  std::string line = kind + WithMeaning(entry.text);
   if (entry.repeats > 0) line += "  (the last of " + std::to_string(entry.repeats + 1) + " like it)";
   return line;
 }

@@ -48,7 +48,8 @@ class MessageLog {
 };
 
 // One entry as the log screen shows it, code page 932: its kind, its text
-// and how many like it it stands for.
+// with the English meaning of a Japanese one, and how many like it it
+// stands for.
 std::string LogLine(const LogEntry& entry);
 
 }  // namespace standin::terminal

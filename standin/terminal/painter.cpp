@@ -7,6 +7,7 @@
 #include "standin/terminal/key_table.h"
 #include "standin/terminal/line_editing.h"
 #include "standin/terminal/message_log.h"
+#include "standin/terminal/status_line.h"
 
 namespace standin::terminal {
 
@@ -69,6 +70,19 @@ void FillRow(int row, int x, int width, attr_t attributes) {
   wattrset(stdscr, A_NORMAL);
 }
 
+// Where word first stands in line, at a character's start, letter case
+// aside (the search tool may have matched without it); npos when nowhere.
+std::size_t FindWord(const std::string& line, const std::string& word) {
+  if (word.empty() || word.size() > line.size()) return std::string::npos;
+  auto same = [](char a, char b) {
+    auto fold = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
+    return fold(a) == fold(b);
+  };
+  for (std::size_t at = 0; at + word.size() <= line.size(); at = NextCharacter(line, at))
+    if (std::equal(word.begin(), word.end(), line.begin() + static_cast<std::ptrdiff_t>(at), same)) return at;
+  return std::string::npos;
+}
+
 const std::string& CursorLineText(const OpenFile& file) {
   static const std::string kEndLine;
   return file.cursor <= file.line_count() ? file.lines[static_cast<std::size_t>(file.cursor - 1)] : kEndLine;
@@ -106,7 +120,9 @@ void FollowCursor(ViewState& view, const OpenFile& file, int rows, int columns) 
   bool other_file = file.name != view.shown_name;
   bool moved_elsewhere = file.cursor != view.shown_cursor;
   if (other_file || moved_elsewhere) {
-    view.column = 0;
+    // A jump to a hit stands on the searched word where the line holds it.
+    std::size_t word = FindWord(CursorLineText(file), view.search_word);
+    view.column = word == std::string::npos ? 0 : word;
     view.goal_column = -1;
   }
   if (other_file) view.left = 0;
@@ -277,8 +293,16 @@ void Painter::PaintLog(int rows, int columns) {
 }
 
 // Over the last rows of the text, so that the cursor line above stays in
-// sight while the user reads what the prompt wants.
-void Painter::PaintPromptHelp(const std::vector<std::string>& help, int rows, int columns) {
+// sight while the user reads what the prompt wants: the first form of the
+// help that fits, each line wrapped at its blanks.
+void Painter::PaintPromptHelp(const std::vector<std::vector<std::string>>& forms, int rows, int columns) {
+  std::vector<std::string> help;
+  for (const std::vector<std::string>& form : forms) {
+    help.clear();
+    for (const std::string& line : form)
+      for (std::string& part : WrapText(line, columns)) help.push_back(std::move(part));
+    if (static_cast<int>(help.size()) <= rows - 1) break;
+  }
   int count = std::min(static_cast<int>(help.size()), rows - 1);
   if (count <= 0) return;
   int top = rows - count - 1;
@@ -291,23 +315,23 @@ void Painter::PaintPromptHelp(const std::vector<std::string>& help, int rows, in
 }
 
 void Painter::PaintStatus(int row, int columns) {
-  std::string left, right;
+  StatusFields fields;
   if (const OpenFile* file = state_->current_file()) {
-    left.append(" ").append(SlotName(state_->current)).append(":").append(Shown(file->shown_name()));
-    if (file->changed) left += " [changed]";
-    int column = ColumnOfByte(RenderCp932(CursorLineText(*file)), view_.column) + 1;
-    right = "line " + std::to_string(file->cursor) + "/" + std::to_string(file->line_count()) + " col " +
-            std::to_string(column) + "  " + MarkCounts(file->marks.size(), MarksInAllFiles(*state_)) + "  ";
+    fields.has_file = true;
+    fields.name = SlotName(state_->current) + ":" + Shown(file->shown_name());
+    fields.changed = file->changed;
+    fields.line = file->cursor;
+    fields.lines = file->line_count();
+    fields.column = ColumnOfByte(RenderCp932(CursorLineText(*file)), view_.column) + 1;
+    fields.marks_in_file = file->marks.size();
+    fields.marks_in_all = MarksInAllFiles(*state_);
   }
-  // Within 80 columns beside a short name, for files of up to 99 lines.
-  right += "files " + std::to_string(state_->files.size()) + "  " + KeyFor(Action::kHelp) + " help " +
-           KeyFor(Action::kRunKorvo) + " Korvo";
+  fields.files = state_->files.size();
+  fields.walk = view_.walk;
+  fields.hints = {{KeyFor(Action::kHelp), "help"}, {KeyFor(Action::kRunKorvo), "Korvo"},
+                  {KeyFor(Action::kRunKorvoAgain), "again"}};
   FillRow(row, 0, columns, A_REVERSE);
-  int right_width = Utf8Width(right);
-  int left_width = std::min(Utf8Width(left), std::max(columns - right_width - 1, columns / 2));
-  DrawUtf8(row, 0, left_width, left, A_REVERSE);
-  int right_at = std::max(columns - right_width, left_width + 1);
-  if (right_at < columns) DrawUtf8(row, right_at, columns - right_at, right, A_REVERSE);
+  DrawUtf8(row, 0, columns, StatusLine(fields, columns), A_REVERSE);
 }
 
 void Painter::PaintMessage(int row, int columns, const std::vector<int>& starts) {

@@ -63,7 +63,7 @@ class Painter {
   void PaintText(const OpenFile& file, int rows, int columns);
   void PaintHelp(int rows, int columns);
   void PaintLog(int rows, int columns);
-  void PaintPromptHelp(const std::vector<std::string>& help, int rows, int columns);
+  void PaintPromptHelp(const std::vector<std::vector<std::string>>& forms, int rows, int columns);
   void PaintStatus(int row, int columns);
   // From row on, one row for each start column of the message.
   void PaintMessage(int row, int columns, const std::vector<int>& starts);

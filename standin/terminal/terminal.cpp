@@ -75,10 +75,13 @@ std::unique_ptr<Terminal> Terminal::Open(std::string& error) {
   SetModes(terminal->colors_);
   InstallRestoreHandlers(terminal->fd_, modes, RestoreBytes());
   terminal->shell_modes_ = modes;
+  terminal->clear_bytes_ = Capability("clear");
+  terminal->foreground_ = std::make_unique<KorvoForeground>(terminal->fd_);
   return terminal;
 }
 
 Terminal::~Terminal() {
+  foreground_.reset();  // the terminal is the view's before it is put back
   if (screen_) {
     if (!isendwin()) endwin();
     delscreen(screen_);
@@ -142,9 +145,24 @@ Key Terminal::ReadAfterEscape() {
 
 void Terminal::Beep() { beep(); }
 
+bool KeyOnlyLeavesHold(const Key& key) {
+  switch (key.kind) {
+    case KeyKind::kText:
+    case KeyKind::kEnter:
+    case KeyKind::kEscape:
+    case KeyKind::kTab:
+    case KeyKind::kBackspace:
+    case KeyKind::kDelete:
+    case KeyKind::kNone:
+    case KeyKind::kResize: return true;
+    default: return false;
+  }
+}
+
 void Terminal::HandOver(const std::string& note) {
   if (handed_over_) return;
   endwin();
+  std::fputs(clear_bytes_.c_str(), tty_);
   std::fputs(note.c_str(), tty_);
   std::fflush(tty_);
   handed_over_ = true;
@@ -159,6 +177,8 @@ void Terminal::TakeBack() {
       std::fputs(kHoldNote, tty_);
       std::fflush(tty_);
       WaitForPlainKey();
+      handed_over_ = false;
+      return LeaveHold();
     }
   }
   handed_over_ = false;
@@ -166,11 +186,19 @@ void Terminal::TakeBack() {
   Invalidate();
 }
 
+void Terminal::LeaveHold() {
+  reset_prog_mode();
+  Invalidate();
+  std::optional<Key> key = ReadKey(0);
+  if (key && !KeyOnlyLeavesHold(*key)) put_back_.push_front(*key);
+}
+
 void Terminal::ShowUntilKey(const std::string& text) {
   bool was_handed_over = handed_over_;
   if (!handed_over_) {
     endwin();
     handed_over_ = true;
+    std::fputs(clear_bytes_.c_str(), tty_);
   }
   std::fwrite(text.data(), 1, text.size(), tty_);
   std::fputs(kHoldNote, tty_);
@@ -178,13 +206,12 @@ void Terminal::ShowUntilKey(const std::string& text) {
   WaitForPlainKey();
   if (was_handed_over) return;
   handed_over_ = false;
-  reset_prog_mode();
-  Invalidate();
+  LeaveHold();
 }
 
-// The key is read in non-canonical mode without echo, as a pager reads
-// it; what follows at once (the rest of an escape sequence) goes with it,
-// so that an arrow key is one key here too.
+// Waited for in non-canonical mode without echo, as a pager waits, so that
+// one key is enough; the key itself is read by curses afterwards, which
+// knows what an escape sequence stands for.
 void Terminal::WaitForPlainKey() {
   termios before{};
   if (tcgetattr(fd_, &before) != 0) return;
@@ -193,16 +220,16 @@ void Terminal::WaitForPlainKey() {
   keys.c_cc[VMIN] = 1;
   keys.c_cc[VTIME] = 0;
   tcsetattr(fd_, TCSANOW, &keys);
-  char bytes[64];
-  for (int wait = -1;; wait = kEscapeDelayMs / 4) {
+  while (true) {
     pollfd watch{fd_, POLLIN, 0};
-    int ready = poll(&watch, 1, wait);
+    int ready = poll(&watch, 1, -1);
     if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0 || (watch.revents & POLLIN) == 0 || read(fd_, bytes, sizeof bytes) <= 0) break;
+    break;
   }
   tcsetattr(fd_, TCSANOW, &before);
-  // Whatever the shell writes on this screen later starts a line of its own.
-  std::fputs("\r\n", tty_);
+  // Read and done with: the shell finds this screen empty when the view
+  // ends, not showing a run's old output as if it were new.
+  std::fputs(clear_bytes_.empty() ? "\r\n" : clear_bytes_.c_str(), tty_);
   std::fflush(tty_);
 }
 

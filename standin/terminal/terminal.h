@@ -12,12 +12,19 @@
 #include <termios.h>
 
 #include "standin/terminal/keys.h"
+#include "standin/terminal/korvo_foreground.h"
 
 struct screen;
 
 namespace standin::terminal {
 
 class CommandOutput;
+
+// The keys that only leave a held screen of command output: Enter, Space
+// and ESC, as the hold note offers, and whatever would type or delete
+// text, which the file in front was not meant to get. Function keys,
+// control keys and the moving keys do their work as well.
+bool KeyOnlyLeavesHold(const Key& key);
 
 // How long an ESC waits for the rest of an escape sequence. A terminal
 // sends a key's sequence in one write, so its bytes arrive together, while
@@ -55,16 +62,22 @@ class Terminal {
   // Where Korvo's output goes while it runs (nullptr: nowhere of ours);
   // hand-overs pass it through to the terminal.
   void AttachOutput(CommandOutput* output) { output_ = output; }
+  CommandOutput* output() const { return output_; }
+  // Who has the terminal's signal keys while Korvo runs.
+  KorvoForeground* foreground() { return foreground_.get(); }
 
   // The commands get the terminal as the shell left it: curses ends for a
-  // while and note is written on the plain screen.
+  // while, the plain screen is cleared (what earlier runs printed there is
+  // not this run's) and note is written on it.
   void HandOver(const std::string& note);
   // Curses again; the next screen is drawn whole. When the commands wrote
   // to the terminal meanwhile, their lines stay on the plain screen, with
   // a line saying so, until a key is pressed, as after a shell escape.
+  // That key leaves the screen; one with work of its own (see
+  // KeyOnlyLeavesHold) then does it too.
   void TakeBack();
-  // text (bytes for the terminal) on the plain screen until a key is
-  // pressed, then curses again.
+  // text (bytes for the terminal) on a cleared plain screen until a key is
+  // pressed, then curses again; the key as after TakeBack.
   void ShowUntilKey(const std::string& text);
   bool handed_over() const { return handed_over_; }
   // The next screen is drawn whole, whatever the terminal shows now.
@@ -73,8 +86,12 @@ class Terminal {
  private:
   Terminal() = default;
   Key ReadAfterEscape();
-  // Waits for a key on the plain screen, curses ended, and drops it.
+  // Waits until a key comes on the plain screen, curses ended; the key is
+  // left to be read.
   void WaitForPlainKey();
+  // Back to curses after a held screen; the key that ended the hold is
+  // put back when it has work of its own.
+  void LeaveHold();
   std::optional<Key> Decode(int got, unsigned code);
 
   std::FILE* tty_ = nullptr;
@@ -86,7 +103,9 @@ class Terminal {
   bool handed_over_ = false;
   std::deque<Key> put_back_;
   termios shell_modes_{};
+  std::string clear_bytes_;  // terminfo's clear: the plain screen emptied
   CommandOutput* output_ = nullptr;
+  std::unique_ptr<KorvoForeground> foreground_;
 };
 
 }  // namespace standin::terminal

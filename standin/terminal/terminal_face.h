@@ -11,6 +11,9 @@
 // pauses, nor by any. A longer pause (30 for notices) is held whole,
 // unless a key comes first; the key ends the pause and stays to be read,
 // so typing ahead skips notices.
+//
+// Every call takes the terminal back from Korvo's process group first, if
+// Korvo had it for ^C (korvo_foreground.h).
 #pragma once
 
 #include <chrono>
@@ -37,10 +40,19 @@ class TerminalFace : public Face {
   void RestoreScreen(const EditorState& state) override;
   void Bell(uint16_t count) override;
   void StateChanged(const EditorState& state) override;
+  void FilesSaved(const std::vector<std::string>& saved, const std::vector<std::string>& failed) override;
+  void TagJumpFrom(const EditorState& state, int slot, int line) override;
 
  private:
   // The terminal back from the commands, if they had it.
   void TakeBack();
+  // What a command wrote while the editor had the screen, shown now that
+  // it has ended, until a key.
+  void ShowCommandOutput();
+  // "hit N of M" for the status line while the walk waits.
+  std::string WalkPosition(const EditorState& state) const;
+
+  bool command_may_have_run_ = false;  // a prompt's answer went to Korvo
 
   Terminal& terminal_;
   ViewState& view_;

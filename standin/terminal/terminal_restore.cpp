@@ -20,6 +20,7 @@ char restore_bytes[256];
 std::size_t restore_length = 0;
 struct sigaction earlier[kSignalCount];
 volatile sig_atomic_t installed = 0;
+bool restore_in_front = false;  // the view was its terminal's foreground
 volatile sig_atomic_t child_running = 0;
 
 int IndexOf(int signal_number) {
@@ -30,6 +31,14 @@ int IndexOf(int signal_number) {
 
 void Restore() {
   if (restore_fd < 0) return;
+  // Korvo's group may be in front on the terminal (korvo_foreground.h):
+  // with SIGTTOU blocked the view takes it back without being stopped.
+  sigset_t ttou;
+  sigemptyset(&ttou);
+  sigaddset(&ttou, SIGTTOU);
+  sigprocmask(SIG_BLOCK, &ttou, nullptr);
+  pid_t own = getpgrp();
+  if (restore_in_front && tcgetpgrp(restore_fd) != own) tcsetpgrp(restore_fd, own);
   for (std::size_t done = 0; done < restore_length;) {
     ssize_t wrote = write(restore_fd, restore_bytes + done, restore_length - done);
     if (wrote <= 0) break;
@@ -53,6 +62,7 @@ void OnSignal(int signal_number) {
 
 void InstallRestoreHandlers(int fd, const termios& modes, const std::string& bytes) {
   restore_fd = fd;
+  restore_in_front = tcgetpgrp(fd) == getpgrp();
   restore_modes = modes;
   restore_length = std::min(bytes.size(), sizeof restore_bytes);
   std::memcpy(restore_bytes, bytes.data(), restore_length);

@@ -43,6 +43,11 @@ int RunView(Terminal& terminal, const std::vector<std::string>& files, const std
   LineReader reader(terminal, view, painter);
   TerminalFace face(terminal, view, painter, reader);
   Model model(face);  // after the face it holds on to
+  // Nothing of the view reads a record of the requests or the model's
+  // history of messages (its own log is bounded): a marking pass makes a
+  // dozen requests and a message per hit, which would only pile up.
+  model.RecordRequests(false);
+  model.KeepMessageHistory(false);
   painter.Attach(model.state());
   std::vector<std::string> unopened;
   for (const std::string& name : files)

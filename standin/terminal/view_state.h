@@ -19,7 +19,8 @@ struct PromptLine {
   TextField field;
   int width = 72;      // the field's columns on screen at most
   bool fresh = false;  // the text offered is untouched: typing replaces it
-  std::vector<std::string> help;  // UTF-8, shown above the status line
+  // UTF-8 lines shown above the status line, in forms (prompt_help.h)
+  std::vector<std::vector<std::string>> help;
 };
 
 struct ViewState {
@@ -37,6 +38,16 @@ struct ViewState {
   bool log_shown = false;   // the message log covers the text
   int cover_scroll = 0;     // rows the help is scrolled down, the log back
   MessageLog log;           // every message of the session
+  std::string walk;         // "hit 2 of 4" while tag-jump mode waits
+  int walk_slot = -1;       // where the run's last "$M15J" read its place:
+  int walk_line = 0;        // the result file and the walk's position
+  std::vector<std::string> answers;  // given at Korvo's prompts this run
+  std::vector<std::string> replay;   // answers for the prompts of a re-run,
+                                     // the first at the back
+  std::vector<std::string> saved;    // what the run's "$M06F" wrote (UTF-8)
+  std::vector<std::string> unsaved;  // and could not write
+  std::string search_word;  // the run's search word (code page 932): a
+                            // jump puts the cursor on it
 
   bool covered() const { return help || log_shown; }
   void Uncover() {

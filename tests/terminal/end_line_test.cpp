@@ -18,10 +18,20 @@ TEST(EndLineTest, SaysWhatTheStatusMeansAndWhetherThePassStoppedEarly) {
   const EndCase cases[] = {
       {{true, "exit 0", 0, 4, std::nullopt}, "Korvo ended: exit 0"},
       {{true, "exit 0", 0, 0, Cp932("マークできませんでした[]:(00000)")},
-       "Korvo ended: exit 0 - マークできませんでした[]:(00000)"},
+       "Korvo ended: exit 0 - マークできませんでした[]:(00000) = Marking failed"},
+      // Nothing marked, and the commands' last line says why.
+      {{true, "exit 0", 0, 0, Cp932("マークできませんでした[]:(00000)"), "sh: 1: cl: not found"},
+       "Korvo ended: exit 0; nothing was marked: the command was not found (sh: 1: cl: not found) - "
+       "マークできませんでした[]:(00000) = Marking failed"},
+      {{true, "exit 0", 0, 0, Cp932("マークできませんでした[]:(00000)"), "izgrep: *.xyz: No such file or directory"},
+       "Korvo ended: exit 0; nothing was marked; the last line of output: izgrep: *.xyz: No such file or directory - "
+       "マークできませんでした[]:(00000) = Marking failed"},
+      // Output of a run that marked something is no cause of anything.
+      {{true, "exit 0", 0, 2, std::nullopt, "warning: unused x"}, "Korvo ended: exit 0"},
       {{true, "exit 19", 19, 1826, lost},
        "Korvo ended: exit 19 (a hit's file was not among the open files after opening it); marking stopped "
-       "early: 1826 lines marked, the rest of the hits are not - タグ中のファイル管理番号が見つかりません[X.H]"},
+       "early: 1826 lines marked, the rest of the hits are not - タグ中のファイル管理番号が見つかりません[X.H] = The "
+       "management number of the file in the tag cannot be found"},
       {{true, "exit 20", 20, 1, std::nullopt},
        "Korvo ended: exit 20 (more than 32 files were open when a hit came); marking stopped early: 1 line "
        "marked, the rest of the hits are not"},

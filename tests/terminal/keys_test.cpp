@@ -1,4 +1,5 @@
 #include "standin/terminal/keys.h"
+#include "standin/terminal/terminal.h"
 
 #include <curses.h>
 #include <gtest/gtest.h>
@@ -82,6 +83,15 @@ TEST(KeysTest, EveryKeyOfTheTagJumpListHasAKeyThatSendsItsCode) {
   std::vector<std::string> codes = SplitKeyList("^N.^B.\\Ec\\F5#F5");
   ASSERT_EQ(codes.size(), 5u);
   for (std::size_t i = 0; i < codes.size(); ++i) EXPECT_EQ(KeyListCode(keys[i]), codes[i]);
+}
+
+TEST(KeysTest, OnlyKeysOfNoWorkOfTheirOwnMerelyLeaveAHeldScreen) {
+  for (const Key& key : {PlainKey(KeyKind::kEnter), TextKey(" "), PlainKey(KeyKind::kEscape), TextKey("x"),
+                         PlainKey(KeyKind::kBackspace), PlainKey(KeyKind::kDelete), PlainKey(KeyKind::kTab)})
+    EXPECT_TRUE(KeyOnlyLeavesHold(key)) << KeyLabel(key);
+  for (const Key& key : {FunctionKey(9), FunctionKey(5, true), ControlKey('N'), ControlKey('R'), ControlKey('Q'),
+                         PlainKey(KeyKind::kDown), PlainKey(KeyKind::kPageUp)})
+    EXPECT_FALSE(KeyOnlyLeavesHold(key)) << KeyLabel(key);
 }
 
 TEST(KeysTest, KeysWithoutACodeInTheNotationGiveNone) {

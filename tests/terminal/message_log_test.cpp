@@ -27,7 +27,8 @@ TEST(MessageLogTest, ProgressLinesAndBannersAreCountedInOneEntryAndAFailureStays
   EXPECT_EQ(Lines(log), (std::vector<std::string>{
                             "notice   Changed file saving...",
                             "notice    Korvo 0.6c Now marking... [STACK.C     ]:(00009)  (the last of 3 like it)",
-                            "failure  タグ中のファイル管理番号が見つかりません[X.H]",
+                            "failure  タグ中のファイル管理番号が見つかりません[X.H] = The management number of the "
+                            "file in the tag cannot be found",
                             "notice   Korvo Tagjump - ^N:Next / ^B:Back / ESC:End  (the last of 2 like it)",
                         }));
 }

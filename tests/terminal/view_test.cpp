@@ -121,6 +121,30 @@ TEST(FollowCursorTest, ACursorMovedFromElsewhereStartsAtTheLinesStart) {
   EXPECT_EQ(view.column, 0u);
 }
 
+TEST(FollowCursorTest, AJumpStandsOnTheSearchedWordWhereTheLineHoldsIt) {
+  const struct {
+    std::string line, word;
+    std::size_t column;
+  } cases[] = {
+      {"        if (!stack_push(&s, 1))", "stack_push", 13},
+      {"int STACK_PUSH(void);", "stack_push", 4},  // letter case aside
+      {"no word here", "stack_push", 0},
+      {"anything", "", 0},
+      // Not inside a double-byte character: 0x82 0x61 is one character.
+      {"\x82\x61" "a", "a", 2},
+  };
+  for (const auto& row : cases) {
+    ViewState view;
+    view.search_word = row.word;
+    OpenFile file = Lines(10);
+    file.lines[4] = row.line;
+    FollowCursor(view, file, 20, 80);
+    file.cursor = 5;  // Korvo's jump
+    FollowCursor(view, file, 20, 80);
+    EXPECT_EQ(view.column, row.column) << row.line;
+  }
+}
+
 TEST(FollowCursorTest, ALongLineScrollsSidewaysToTheCursor) {
   ViewState view;
   OpenFile file = Lines(1);

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # What the commands write to the terminal while they have it stays there
 # until a key is pressed, with a line saying so: the complaint of a shell
-# that finds no compiler, and a compiler's own words on standard error.
+# that finds no compiler, and a compiler's own words on standard error. A
+# key that only leaves (Space, Enter) does nothing else; a moving key moves.
 # Commands that write nothing give the screen back at once, and what
 # Korvo or a command writes while the editor has the screen is shown after
 # the run instead of being drawn over.
@@ -31,10 +32,9 @@ keys C-u
 answer 1
 wait_until "the compiler's words, held" screen_has "$hold"
 screen_has "fake cl: compiling main.c" || fail "the compiler's output is not on the screen"
-keys Down  # an escape sequence is one key here too
-wait_until "Korvo's end after the key" message_has "Korvo ended: exit 0"
+keys Down  # an escape sequence is one key here too, and a moving key moves
 wait_until "the diagnosed lines marked" marks_are "12 22"
-status_has "line 1/" || fail "the arrow key reached the editor as well"
+wait_until "the arrow key to move the cursor once Korvo has ended" status_has "line 2/"
 
 # A compiler that prints nothing: the screen comes back without a key.
 printf '#!/bin/sh\nfor f; do :; done\necho "$f(3) : error C1: quiet"\n' > "$work/bin/cl"
@@ -45,7 +45,9 @@ wait_until "Korvo's end without a key" message_has "Korvo ended: exit 0"
 wait_until "the quiet diagnostic marked" marks_are "3 12 22"
 
 # Search mode does not hand the screen over: a search tool that complains
-# on standard error is shown after the run, on the plain screen.
+# on standard error is shown on the plain screen when it has ended, before
+# Korvo marks anything, and the end line quotes it as the reason that
+# nothing was marked.
 printf '#!/bin/sh\necho "izgrep: cannot read the disk" >&2\n' > "$work/bin/izgrep"
 chmod +x "$work/bin/izgrep"
 keys F9
@@ -56,8 +58,10 @@ wait_until "the search word prompt" message_has "Search Word? ->"
 answer stack_push
 wait_until "the file prompt" message_has "Search Files? ->"
 answer "*.c"
-wait_until "the tool's complaint after the run" screen_has "$hold"
+wait_until "the tool's complaint when it ends" screen_has "$hold"
 screen_has "izgrep: cannot read the disk" || fail "the tool's complaint is not shown"
-screen_has "wrote this while the editor had the screen" || fail "no word where the lines come from"
+screen_has "The command wrote this; Korvo goes on after a key" || fail "no word where the lines come from"
 keys Enter
 wait_until "Korvo's end" message_has "Korvo ended: exit 0"
+message_has "nothing was marked; the last line of output: izgrep: cannot read the disk" ||
+  fail "the end line does not say why nothing was marked"

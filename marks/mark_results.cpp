@@ -87,8 +87,10 @@ bool MakeHitFileCurrent(Pass& pass, uint16_t& stop) {
   // An editor that opened the file, or found it open, made it current: that
   // is the hit's file, whichever other slot's name the hit's name would fit
   // as well (X/UTIL.C beside ./UTIL.C, LIB/UTIL.C beside /ABS/UTIL.C). Only
-  // where it did not is the file looked for by its name.
-  slot = opened == kOpened ? FindCurrent(pass) : FindByName(pass);
+  // where it did not, or names no current file, is the file looked for by
+  // its name.
+  slot = opened == kOpened ? FindCurrent(pass) : -1;
+  if (slot == -1) slot = FindByName(pass);
   if (slot == -1) {
     ShowMessage(kFailure, 0, "タグ中のファイル管理番号が見つかりません[%s]", pass.name);
     stop = kHitFileNotFound;

@@ -78,7 +78,8 @@ struct Pass {
       EditorFiles::Open open = files.OpenRequest(name);
       bool opened = open == EditorFiles::Open::kOpened || open == EditorFiles::Open::kAlreadyOpen;
       if (opened && options.prepareFiles) Prepare();
-      slot = opened ? FindCurrent() : Find(name);
+      slot = opened ? FindCurrent() : -1;
+      if (slot == -1) slot = Find(name);
       if (slot == -1) return End(19);
       if (open == EditorFiles::Open::kFault) return End(0);
       Select(slot);

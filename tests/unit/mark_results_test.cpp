@@ -191,6 +191,19 @@ TEST_F(MarkResultsTest, answer_2_looks_the_file_up_without_m04f) {
   EXPECT_EQ(MarksOf(0), (std::set<int>{2}));
 }
 
+// The file that the editor made current is the hit's file; an editor that
+// answers the open but leaves no file current is looked up by the name.
+TEST_F(MarkResultsTest, an_open_that_leaves_no_file_current_looks_the_file_up_by_name) {
+  editor_.model.OpenMemoryFile("LIB/SUB.C", {"1", "2"});
+  editor_.model.OpenMemoryFile("SUB.C", {"1", "2"});
+  editor_.model.SetCurrent(-1);
+  editor_.model.ForceAnswers(standin::Service::kFOpen, {1});
+  WriteResults("SUB.C 2: a\n");
+  EXPECT_EQ(Mark(), kMarkDone);
+  EXPECT_EQ(MarksOf(1), (std::set<int>{2}));
+  EXPECT_TRUE(MarksOf(0).empty());
+}
+
 TEST_F(MarkResultsTest, a_hit_on_a_last_line_without_lf_is_marked) {
   editor_.model.OpenMemoryFile("SUB.C", {"1", "2", "3"});
   WriteResults("SUB.C 1: a\r\nSUB.C 3: b");

@@ -33,21 +33,49 @@ void BuildPrompt(char (&prompt)[80], const char* question) {
 
 bool IsNameBoundary(char c) { return c == '\\' || c == '/' || c == ':'; }
 
-// A slot holds the file when its name is the name looked for, or ends with
-// it right after a directory or drive: FOO.C is in C:\SRC\FOO.C but not in
-// C:\SRC\XFOO.C.
-bool NamesSameFile(const char* slot, uint16_t slot_length, const char* name, size_t name_length) {
-  if (name_length == 0 || slot_length < name_length) return false;
-  const char* tail = slot + (slot_length - name_length);
-  if (memcmp(tail, name, name_length) != 0) return false;
-  return tail == slot || IsNameBoundary(tail[-1]);
+// A name as the comparison sees it: upper-cased, and without a leading
+// "./" or ".\", which is the current directory on either side, so that
+// ./UTIL.C in a slot is the file UTIL.C and X/UTIL.C is not. Only the end
+// of a name can decide a match, so of a name longer than the copy its last
+// 127 bytes are held; its whole length still counts.
+struct ComparedName {
+  char bytes[128];
+  const char* text;  // bytes, past a leading "./"
+  uint16_t length;   // bytes held at text
+  uint16_t whole;    // the whole name's length, in the same form
+};
+
+void Normalise(ComparedName& name, uint16_t whole) {
+  name.text = name.bytes;
+  if (whole < sizeof name.bytes && name.bytes[0] == '.' && (name.bytes[1] == '/' || name.bytes[1] == '\\')) {
+    name.text += 2;
+    whole = static_cast<uint16_t>(whole - 2);
+  }
+  name.whole = whole;
+  name.length = whole < sizeof name.bytes ? whole : sizeof name.bytes - 1;
+  UpperCaseAscii(name.bytes);
 }
 
-// "./NAME" is NAME in the current directory. The run itself writes an
-// editor's name that begins with '-' that way, so that no tool takes it for
-// an option, and the tools report the name back as they were given it.
-const char* WithoutCurrentDirectory(const char* name) {
-  return name[0] == '.' && (name[1] == '/' || name[1] == '\\') ? name + 2 : name;
+void TakeFarName(ComparedName& name, FarAddress source) {
+  uint16_t whole = CopyFarText(name.bytes, sizeof name.bytes, source);
+  if (whole >= sizeof name.bytes)
+    CopyFarText(name.bytes, sizeof name.bytes, FarAdvance(source, static_cast<uint16_t>(whole - (sizeof name.bytes - 1))));
+  Normalise(name, whole);
+}
+
+constexpr uint16_t kNoMatch = 0xFFFF;
+
+// The bytes in front of wanted in slot when the slot holds that file: 0 for
+// the whole name, else the name's end right after a directory or drive
+// (FOO.C is in C:\SRC\FOO.C but not in C:\SRC\XFOO.C); kNoMatch otherwise
+// and, when whole_only, for anything but the whole name.
+uint16_t BytesInFront(const ComparedName& slot, const ComparedName& wanted, bool whole_only) {
+  if (wanted.length == 0 || slot.whole < wanted.whole) return kNoMatch;
+  const char* tail = slot.text + (slot.length - wanted.length);
+  if (memcmp(tail, wanted.text, wanted.length) != 0) return kNoMatch;
+  auto front = static_cast<uint16_t>(slot.whole - wanted.whole);
+  if (front == 0) return 0;
+  return !whole_only && IsNameBoundary(tail[-1]) ? front : kNoMatch;
 }
 
 }  // namespace
@@ -139,43 +167,40 @@ char* SelectSlot(uint16_t index) {
 }
 
 int16_t FindOpenFile(const char* name, int16_t& count) {
-  name = WithoutCurrentDirectory(name);
   // A name of more than 63 bytes cannot be held whole, and a cut one could
   // match another file, so such a name matches no slot.
-  char wanted[64];
-  bool fits = strlen(name) < sizeof wanted;
-  wanted[0] = '\0';
-  if (fits) strcpy(wanted, name);
+  ComparedName wanted;
+  size_t given = strlen(name);
+  bool fits = given < 64;
+  if (fits) {
+    strcpy(wanted.bytes, name);
+    Normalise(wanted, static_cast<uint16_t>(given));
+  }
 
   FileInfo info;
   YMSVC_FInfo(&info, kCurrentFileLetter);
   int16_t open_count = info.openCount;
-  if (count == kFindCurrent) fits = CopyFarText(wanted, sizeof wanted, info.name) < sizeof wanted;
+  // The current file is the slot that holds its very name, however long: a
+  // name that only ends the same is another file.
+  bool current = count == kFindCurrent;
+  if (current) {
+    TakeFarName(wanted, info.name);
+    fits = true;
+  }
   count = open_count;
   if (!fits) return -1;
-  UpperCaseAscii(wanted);
-  size_t wanted_length = strlen(wanted);
 
   // A name finds its own file first: a slot holding exactly that name wins
   // at once; of the slots that end in it after a boundary, the nearest
   // directory (fewest bytes in front) wins, then the lowest slot. So UTIL.C
   // is the file UTIL.C even when LIB/UTIL.C was opened before it.
   int16_t nearest = -1;
-  uint16_t nearest_front = 0xFFFF;
-  // Only the end of a slot's name can decide a match, so of a name longer
-  // than this copy its last 127 bytes are compared.
-  char slot[128];
+  uint16_t nearest_front = kNoMatch;
+  ComparedName slot;
   for (int16_t i = 0; i < open_count && i < 32; ++i) {
     YMSVC_FInfo(&info, SlotLetters[i]);
-    uint16_t whole = CopyFarText(slot, sizeof slot, info.name);
-    uint16_t length = whole;
-    if (length >= sizeof slot) {
-      CopyFarText(slot, sizeof slot, FarAdvance(info.name, static_cast<uint16_t>(length - (sizeof slot - 1))));
-      length = sizeof slot - 1;
-    }
-    UpperCaseAscii(slot);
-    if (!NamesSameFile(slot, length, wanted, wanted_length)) continue;
-    auto front = static_cast<uint16_t>(whole - wanted_length);
+    TakeFarName(slot, info.name);
+    uint16_t front = BytesInFront(slot, wanted, current);
     if (front == 0) return i;
     if (front < nearest_front) {
       nearest = i;

@@ -60,7 +60,8 @@ char* SelectSlot(uint16_t index);
 
 // The slot of the open file named name, or -1: a slot whose whole name is
 // name, else the one whose name ends in it after the nearest directory or
-// drive, else the lowest of those. With count kFindCurrent on entry, the
-// slot of the current file. Count receives the editor's open-file count on
-// every call.
+// drive, else the lowest of those; a leading "./" or ".\" is the current
+// directory on both sides. With count kFindCurrent on entry, the slot whose
+// whole name is the current file's. Count receives the editor's open-file
+// count on every call.
 int16_t FindOpenFile(const char* name, int16_t& count);

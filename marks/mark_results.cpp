@@ -58,10 +58,21 @@ void Select(Pass& pass, int16_t slot) {
   pass.selectedSlot = slot;
 }
 
+// Both lookups leave the editor's open-file count in the pass. A count
+// handed back in would ask for another lookup when the editor reports 90.
+int16_t Find(Pass& pass, const char* name, int16_t how) {
+  pass.openCount = how;
+  return FindOpenFile(name, pass.openCount);
+}
+
+// The slot of the file that the editor made current.
+int16_t FindCurrent(Pass& pass) { return Find(pass, "", kFindCurrent); }
+int16_t FindByName(Pass& pass) { return Find(pass, pass.name, kFindByName); }
+
 // Makes the hit's file current. Returns false when the pass must end
 // instead, with its result in stop.
 bool MakeHitFileCurrent(Pass& pass, uint16_t& stop) {
-  int16_t slot = FindOpenFile(pass.name, pass.openCount);
+  int16_t slot = FindByName(pass);
   if (KeepCurrent == 1 && slot != -1 && slot == pass.currentSlot) {
     // An earlier hit in another file left that file current.
     if (pass.selectedSlot != pass.currentSlot) Select(pass, pass.currentSlot);
@@ -73,7 +84,13 @@ bool MakeHitFileCurrent(Pass& pass, uint16_t& stop) {
   }
   uint16_t opened = OpenInHost(0, 2, pass.name);
   if (opened == kOpened && PrepareFiles == 1) YMSVC_Macro("$M11J");
-  slot = FindOpenFile(pass.name, pass.openCount);
+  // An editor that opened the file, or found it open, made it current: that
+  // is the hit's file, whichever other slot's name the hit's name would fit
+  // as well (X/UTIL.C beside ./UTIL.C, LIB/UTIL.C beside /ABS/UTIL.C). Only
+  // where it did not, or names no current file, is the file looked for by
+  // its name.
+  slot = opened == kOpened ? FindCurrent(pass) : -1;
+  if (slot == -1) slot = FindByName(pass);
   if (slot == -1) {
     ShowMessage(kFailure, 0, "タグ中のファイル管理番号が見つかりません[%s]", pass.name);
     stop = kHitFileNotFound;
@@ -105,8 +122,7 @@ void Mark(Pass& pass) {
 
 uint16_t MarkResults(const char* path) {
   Pass pass{};
-  pass.openCount = kFindCurrent;
-  pass.currentSlot = FindOpenFile("", pass.openCount);
+  pass.currentSlot = FindCurrent(pass);
   pass.selectedSlot = pass.currentSlot;
   pass.stream = OpenResultForReading(path);
   if (!pass.stream) {

@@ -1,8 +1,5 @@
 #include "marks/tag_jump.h"
 
-#include <string.h>
-
-#include "common/fixed_texts.h"
 #include "host/services.h"
 #include "host/utilities.h"
 #include "results/result_line.h"
@@ -59,9 +56,15 @@ bool TakeKey(int16_t& position) {
   }
 }
 
-// The slot of the file that the cursor line names; slot 0 when no open file
-// matches or the name is too long to be held whole.
-int16_t TargetSlot() {
+// The slot of the file that the jump went to. The editor made it current,
+// and a name that fits several open files (UTIL.C in LIB/UTIL.C and in
+// /ABS/UTIL.C) must not override that. When the result file is still
+// current, the jump went nowhere: the file that the cursor line names, or
+// slot 0 when no open file matches or the name is too long to be held whole.
+int16_t TargetSlot(int16_t result_slot) {
+  int16_t count = kFindCurrent;
+  int16_t current = FindOpenFile("", count);
+  if (current != -1 && current != result_slot) return current;
   NameBuffer target;
   bool cut = false;
   ScanToken(target, sizeof target, CursorLine, kBlankClass, cut);
@@ -71,14 +74,14 @@ int16_t TargetSlot() {
 
 }  // namespace
 
-void TagJumpMode() {
+void TagJumpMode(const char* result_path) {
   // Kept as a position on the 16-bit line counter: below an empty first
   // line it goes to 0 and lower, and the editor is handed that value as it
   // is; wrapping past -32768 is the word's own arithmetic.
   int16_t position = 1;
-  char result_name[64];
-  strcpy(result_name, ResultFileName);
-  int16_t remembered = FindByName(result_name);
+  // This run's own result file is the one at the path it handed to the
+  // editor: another run's _KORVO_.TMP open beside it is never walked.
+  int16_t remembered = FindByName(result_path);
   if (remembered == -1) {
     ShowMessage(kFailure, 0, "カレントファイルの管理番号が見つかりません");
     return;
@@ -86,7 +89,7 @@ void TagJumpMode() {
   for (bool first = true;; first = false) {
     YMSVC_Msg(Banner, kNotice);
     if (!first && !TakeKey(position)) return;
-    int16_t result_slot = FindByName(result_name);
+    int16_t result_slot = FindByName(result_path);
     if (result_slot == -1) {
       ShowMessage(kFailure, 0, "タグファイルの管理番号が見つかりません");
       ShowExit();
@@ -97,7 +100,7 @@ void TagJumpMode() {
     YMSVC_GetLine(CursorLine, 0);
     if (CursorLine[0] != '\0') {
       YMSVC_Macro("$M15J");
-      remembered = TargetSlot();
+      remembered = TargetSlot(result_slot);
     } else {
       YMSVC_Macro(SelectSlot(static_cast<uint16_t>(remembered)));
       ShowMessage(kNotice, 30, "これ以上タグ情報はありません");

@@ -2,7 +2,7 @@
 // interrupt 21h; elsewhere it is the socket link or an in-process editor.
 #pragma once
 
-#include "host/host_regs.h"
+#include "platform/register_block.h"
 
 // Sends regs as the request and copies the answer over it. Without an
 // editor the block comes back unchanged. Every far address staged since the

@@ -34,9 +34,16 @@ void CloseText(TextStream* stream);
 // and reads back that very file. Where one program runs at a time for one
 // user (DOS), the claim always succeeds and the path is used as it is.
 
+enum class ResultPlace : uint8_t {
+  kPlaced,   // path names where the file goes
+  kTooLong,  // the private directory makes path too long for capacity
+  kUnsafe,   // the private directory cannot be made, or is not this user's alone
+};
+
 enum class ResultClaim : uint8_t {
-  kClaimed,  // this run alone uses the path until ReleaseResultFile
-  kInUse,    // another run holds it; nothing was changed
+  kClaimed,      // this run alone uses the path until ReleaseResultFile
+  kInUse,        // another run holds it; nothing was changed
+  kUnclaimable,  // the claim cannot be taken; nothing was changed
 };
 ResultClaim ClaimResultFile(const char* path);
 
@@ -68,6 +75,22 @@ void RunResultCommand(const char* command, uint16_t toolLength);
 constexpr uint16_t CommandCapacity = 121;
 #else
 constexpr uint16_t CommandCapacity = 255;
+#endif
+
+// Where the result file's directory can be written by other users, the
+// file goes into a directory of this user's own inside it (made when
+// absent), and path, of capacity bytes, is changed to name it there; the
+// file's name stays. Before the claim.
+//
+// Whether path may be handed to the editor: it names the very file this run
+// holds (a regular file of this user with one link), or, when the run holds
+// none, nothing at all.
+#ifdef KORVO_TARGET_DOS
+inline ResultPlace PlaceResultFile(char*, uint16_t) { return ResultPlace::kPlaced; }
+inline bool ResultFileIntact(const char*) { return true; }
+#else
+ResultPlace PlaceResultFile(char* path, uint16_t capacity);
+bool ResultFileIntact(const char* path);
 #endif
 
 // The result file for reading from its start: the very file this run holds

@@ -35,6 +35,8 @@ struct Run {
   int16_t openFiles;  // as the editor reported them, less a dropped result file
   uint16_t slotCursor;
   bool unsafe;        // the result file could not be made safe: run nothing more
+  bool refused;       // a command was refused (too long, or not to be carried)
+  bool ran;           // a command was handed to the command interpreter
 };
 
 bool IsCompilerMode() { return Mode >= 1 && Mode <= 5; }
@@ -62,10 +64,10 @@ bool BuildResultPath() {
 // Puts an earlier run's result file away, on disk and in the editor.
 void DropOldResults(Run& run) {
   DropResultFile(ResultPath);
-  char lookup[64];
-  strcpy(lookup, ResultFileName);
+  // The earlier result file is the one at this run's path: another
+  // editor's or another TMP's _KORVO_.TMP open beside it stays open.
   int16_t count = kFindByName;
-  int16_t slot = FindOpenFile(lookup, count);
+  int16_t slot = FindOpenFile(ResultPath, count);
   if (slot == -1) return;
   YMSVC_Macro(SelectSlot(static_cast<uint16_t>(slot)));
   YMSVC_Macro("$M04F");
@@ -76,6 +78,13 @@ void DropOldResults(Run& run) {
 const char* Quoted(char (&quoted)[256], const char* text, Source source) {
   if (source == Source::kTyped) return text;
   return QuoteForCommand(quoted, sizeof quoted, text) ? quoted : nullptr;
+}
+
+// A word from the editor that begins with '-' (the word at the cursor, -r or
+// --help) would reach the tool as an option: it goes after "--", which ends
+// the options of every tool that keeps to the POSIX conventions.
+const char* EndOfOptions(Source source) {
+  return source == Source::kEditor && SearchWord[0] == '-' ? "-- " : "";
 }
 
 // A name from the editor that begins with '-' would reach the tool as an
@@ -89,9 +98,10 @@ const char* QuotedFiles(char (&quoted)[256], Source source) {
 
 // A text from the editor that the command interpreter cannot take as one
 // word (where it has no quoting) would run as another command: refused.
-bool Carried(const char* text, Source source) {
+bool Carried(Run& run, const char* text, Source source) {
   if (source == Source::kTyped || CommandCanCarry(text)) return true;
   ShowMessage(kFailure, 0, "Cannot hand to the command interpreter, not run [%s]", text);
+  run.refused = true;
   return false;
 }
 
@@ -101,10 +111,11 @@ void RunCommand(Run& run) {
   --run.fileCount;
   if (!run.parts.prefixUsable) {
     ShowMessage(kFailure, 0, "KORVO is longer than %u characters", unsigned{sizeof SearchCommand - 1});
+    run.refused = true;
     return;
   }
-  if (!Carried(SearchWord, run.parts.wordSource) || !Carried(FileSpecification, run.parts.filesSource) ||
-      !Carried(ResultPath, Source::kEditor))
+  if (!Carried(run, SearchWord, run.parts.wordSource) || !Carried(run, FileSpecification, run.parts.filesSource) ||
+      !Carried(run, ResultPath, Source::kEditor))
     return;
   char word[256], files[256], path[256];
   const char* word_text = Quoted(word, SearchWord, run.parts.wordSource);
@@ -112,11 +123,12 @@ void RunCommand(Run& run) {
   const char* path_text = Quoted(path, ResultPath, Source::kEditor);
   int length = -1;
   if (word_text && files_text && path_text)
-    length = snprintf(CommandLine, sizeof CommandLine, "%s %s %s >> %s", SearchCommand, word_text,
-                      files_text, path_text);
+    length = snprintf(CommandLine, sizeof CommandLine, "%s %s%s %s >> %s", SearchCommand,
+                      EndOfOptions(run.parts.wordSource), word_text, files_text, path_text);
   if (length < 0 || length > CommandCapacity) {
     CommandLine[0] = '\0';
     ShowMessage(kFailure, 0, "Command longer than %u characters, not run", unsigned{CommandCapacity});
+    run.refused = true;
     return;
   }
   // Where the platform holds the result file itself, only the tool's part
@@ -127,6 +139,7 @@ void RunCommand(Run& run) {
     return;
   }
   RunResultCommand(CommandLine, tool_length);
+  run.ran = true;
 }
 
 // One pass on the file in the slot at the cursor. Returns false when the
@@ -142,6 +155,7 @@ bool RunOnNextSlot(Run& run) {
     // A cut name would run the tool on another file.
     --run.fileCount;
     ShowMessage(kFailure, 0, "File name too long [%s]", FileSpecification);
+    run.refused = true;
     return true;
   }
   RunCommand(run);
@@ -162,9 +176,18 @@ void RunCommands(Run& run) {
 }
 
 // The run ends as the marking pass would for a result file it cannot open.
-uint16_t RefuseResultFile(const char* why) {
+uint16_t RefuseResultFile(const char* why, uint16_t status = kResultFileUnreadable) {
   ShowMessage(kFailure, 0, "%s [%s]", why, ResultPath);
-  return kResultFileUnreadable;
+  return status;
+}
+
+// The editor opens the result file, and walks its copy, by the path: that
+// path must still name the file the commands wrote. Something put in its
+// place is never handed over.
+bool HandOverRefused() { return !ResultFileIntact(ResultPath); }
+
+uint16_t RefuseReplaced() {
+  return RefuseResultFile("Result file replaced, not handed over", kResultFileReplaced);
 }
 
 void EmptyBuffers() {
@@ -188,6 +211,10 @@ uint16_t RunOnResultFile(Run& run) {
   RunCommands(run);
   if (IsCompilerMode()) YMSVC_Screen(1);
   if (run.unsafe) return RefuseResultFile("Result file cannot be used safely");
+  // Every command was refused and none ran: the refusal is the run's
+  // outcome, and no result file that no command made is opened or read.
+  if (run.refused && !run.ran) return kNothingRun;
+  if (KeepCurrent != 1 && HandOverRefused()) return RefuseReplaced();
 
   int16_t return_slot = -1;
   if (MarkLines == 1) {
@@ -200,7 +227,12 @@ uint16_t RunOnResultFile(Run& run) {
     result = MarkResults(ResultPath);
     if (return_slot != -1) YMSVC_Macro(SelectSlot(static_cast<uint16_t>(return_slot)));
   }
-  if (KeepCurrent != 1 && TagJump == 1) TagJumpMode();
+  if (KeepCurrent != 1 && TagJump == 1) {
+    // The editor's copy came from the path: when the path names another
+    // file now, that copy may be the other file's.
+    if (HandOverRefused()) return RefuseReplaced();
+    TagJumpMode(ResultPath);
+  }
   return result;
 }
 
@@ -222,11 +254,15 @@ uint16_t SearchRun() {
     strcpy(SearchCommand, ToolTable[0]);
   run.parts.prefixUsable = whole;
 
-  if (!BuildResultPath()) return RefuseResultFile("TMP makes the result path too long");
+  ResultPlace place = BuildResultPath() ? PlaceResultFile(ResultPath, sizeof ResultPath) : ResultPlace::kTooLong;
+  if (place == ResultPlace::kTooLong) return RefuseResultFile("TMP makes the result path too long");
+  if (place == ResultPlace::kUnsafe) return RefuseResultFile("Result file cannot be used safely");
   // A second run on the same path would delete this one's results or mix
-  // its own into them: it is refused before it touches anything.
-  if (ClaimResultFile(ResultPath) == ResultClaim::kInUse)
-    return RefuseResultFile("Result file in use by another run");
+  // its own into them: it is refused before it touches anything, and so is
+  // a run that cannot take the claim at all.
+  ResultClaim claim = ClaimResultFile(ResultPath);
+  if (claim == ResultClaim::kInUse) return RefuseResultFile("Result file in use by another run");
+  if (claim == ResultClaim::kUnclaimable) return RefuseResultFile("Result file cannot be locked");
   uint16_t result = RunOnResultFile(run);
   ReleaseResultFile(ResultPath);
   return result;

@@ -97,12 +97,13 @@ std::string DiskSpelling(const std::string& dir, const std::string& name) {
 // The whole of a regular file, in a few reads: a marking pass opens files
 // of hundreds of thousands of lines, and a stream read byte by byte was most
 // of the editor's time for them.
-static bool ReadWhole(const std::string& path, std::string& bytes) {
+static bool ReadWhole(const std::string& path, std::string& bytes, bool own_file) {
   // Not blocking: a FIFO at path must be refused, not waited on.
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | (own_file ? O_NOFOLLOW : 0));
   if (fd < 0) return false;
   struct stat info;
-  bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+  bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+            (!own_file || (info.st_uid == ::geteuid() && info.st_nlink == 1));
   bytes.clear();
   if (ok) bytes.resize(static_cast<std::size_t>(info.st_size));
   std::size_t used = 0;
@@ -122,9 +123,14 @@ static bool ReadWhole(const std::string& path, std::string& bytes) {
   return ok;
 }
 
-bool ReadLines(const std::string& path, std::vector<std::string>& lines, bool& crlf) {
+bool IsResultFileName(const std::string& name) {
+  std::size_t slash = name.find_last_of("/\\");
+  return FoldName(name.substr(slash == std::string::npos ? 0 : slash + 1)) == "_KORVO_.TMP";
+}
+
+bool ReadLines(const std::string& path, std::vector<std::string>& lines, bool& crlf, bool own_file) {
   std::string bytes;
-  if (!ReadWhole(path, bytes)) return false;
+  if (!ReadWhole(path, bytes, own_file)) return false;
   lines.clear();
   lines.reserve(static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1);
   crlf = false;

@@ -25,8 +25,14 @@ std::string FoldName(const std::string& name);
 
 // The lines of the regular file at path, split at LF with one CR before it
 // dropped; a last line without LF counts, a final LF adds no empty line.
-// crlf is set when any line ended in CR LF. False when it cannot be read.
-bool ReadLines(const std::string& path, std::vector<std::string>& lines, bool& crlf);
+// crlf is set when any line ended in CR LF. False when it cannot be read,
+// and, with own_file, unless path itself (no symbolic link followed) is a
+// regular file of this user with one link.
+bool ReadLines(const std::string& path, std::vector<std::string>& lines, bool& crlf, bool own_file = false);
+
+// Whether name is a result file of Korvo's: its last part is _KORVO_.TMP,
+// letter case aside.
+bool IsResultFileName(const std::string& name);
 // Writes lines back, each ended by LF or CR LF. False on any failure.
 bool WriteLines(const std::string& path, const std::vector<std::string>& lines, bool crlf);
 

@@ -114,6 +114,10 @@ bool Model::LoadFile(const std::string& name, OpenFile& file) const {
   file.disk_path = DiskPath(name);
   if (file.disk_path.empty()) return false;
   file.disk_name = DiskSpelling(directory_, name);
+  // Korvo's result file lies where others may write (a shared TMP), so it is
+  // read as hosting.md asks of an editor: the name itself, never through a
+  // symbolic link, and only a regular file of this user with one link.
+  if (IsResultFileName(name)) return ReadLines(Resolve(name), file.lines, file.crlf, true);
   return ReadLines(file.disk_path, file.lines, file.crlf);
 }
 

@@ -4,7 +4,7 @@
 
 #include <stdint.h>
 
-#include "host/host_regs.h"
+#include "platform/register_block.h"
 
 // Raises INT 21h with AX BX CX DX SI DI, ES and DS taken from regs, then
 // stores the same registers and the carry flag (as 0 or 1) back into it.

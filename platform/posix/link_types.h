@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "host/host_regs.h"
+#include "platform/register_block.h"
 
 namespace hostlink {
 

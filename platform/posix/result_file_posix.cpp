@@ -38,24 +38,37 @@ struct ResultFileState {
 ResultFileState state;
 CommandHook command_hook = nullptr;
 
-// What a signal handler needs to delete the file this run created: a copy
-// of the path that nothing changes while the flag is set.
-char created_path[4096];
-volatile sig_atomic_t created_path_set = 0;
+// Where the held file lies: its name in the claimed directory, which the
+// lock keeps open, so that neither a check nor a delete resolves the
+// directory again (the whole path where there is no claim). Plain data, so
+// that a signal handler can use it; nothing changes it while the flag is set.
+struct HeldName {
+  char name[4096];
+  int directory;  // AT_FDCWD: name is the whole path
+  dev_t device;
+  ino_t inode;
+};
+HeldName created;
+volatile sig_atomic_t created_set = 0;
 constexpr int kEndingSignals[] = {SIGHUP, SIGINT, SIGTERM};
 
-void NoteCreated(const std::string& path) {
-  created_path_set = 0;
-  if (path.size() >= sizeof created_path) return;
-  std::memcpy(created_path, path.c_str(), path.size() + 1);
-  created_path_set = 1;
+// Async-signal-safe: fstatat and unlinkat only. The name is deleted only
+// while it names the held file: a file put in its place stays.
+bool NamesHeld(const HeldName& held) {
+  struct stat info;
+  return fstatat(held.directory, held.name, &info, AT_SYMLINK_NOFOLLOW) == 0 && info.st_dev == held.device &&
+         info.st_ino == held.inode;
+}
+
+void DeleteIfHeld(const HeldName& held) {
+  if (NamesHeld(held)) unlinkat(held.directory, held.name, 0);
 }
 
 // A hang-up, an interrupt or a termination ends the run before its last
 // step as well: the file it created goes, and the signal then does what it
 // would have done.
 void EndOnSignal(int signal_number) {
-  if (created_path_set) unlink(created_path);
+  if (created_set) DeleteIfHeld(created);
   std::signal(signal_number, SIG_DFL);
   raise(signal_number);
 }
@@ -93,10 +106,32 @@ bool IsOwnPrivateFile(const struct stat& info) {
   return S_ISREG(info.st_mode) && info.st_uid == geteuid() && info.st_nlink == 1;
 }
 
-bool PathNamesHeldFile() {
-  struct stat info;
-  return state.held >= 0 && lstat(state.path.c_str(), &info) == 0 && info.st_dev == state.device &&
-         info.st_ino == state.inode;
+// The held file's name as the checks and deletes use it; false when the
+// run holds none or the name does not fit.
+bool HeldFileName(HeldName& held) {
+  if (state.held < 0) return false;
+  std::string name = state.path;
+  held.directory = AT_FDCWD;
+  if (state.directoryLock >= 0) {
+    held.directory = state.directoryLock;
+    name = name.substr(name.rfind('/') + 1);  // npos + 1: the whole of it
+  }
+  if (name.size() >= sizeof held.name) return false;
+  std::memcpy(held.name, name.c_str(), name.size() + 1);
+  held.device = state.device;
+  held.inode = state.inode;
+  return true;
+}
+
+void NoteCreated() {
+  created_set = 0;
+  if (HeldFileName(created)) created_set = 1;
+}
+
+// The end of the run: the held file goes when the path still names it.
+void DeleteHeld() {
+  HeldName held;
+  if (HeldFileName(held)) DeleteIfHeld(held);
 }
 
 // O_NONBLOCK: a FIFO planted under the name must not stall the run; it is
@@ -126,9 +161,23 @@ int LockDirectory(const std::string& path, bool& in_use) {
   return -1;
 }
 
+// Writable by someone besides this user (the superuser can write anywhere
+// anyway): another user can then put names of their own in it, or take
+// the lock that claims it.
+bool IsShared(const struct stat& info) {
+  return (info.st_mode & (S_IWGRP | S_IWOTH)) != 0 || (info.st_uid != geteuid() && info.st_uid != 0);
+}
+
+// A directory that only this user can change: as made, 0700.
+bool IsOwnPrivateDirectory(const char* path) {
+  struct stat info;
+  return lstat(path, &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == geteuid() &&
+         (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
 // Lets go of the descriptors and the claim, deleting nothing.
 void Forget() {
-  created_path_set = 0;
+  created_set = 0;
   CloseIfOpen(state.held);
   CloseIfOpen(state.directoryLock);
   state = ResultFileState{};
@@ -145,14 +194,34 @@ int WaitFor(pid_t child) {
 
 void SetCommandHook(CommandHook hook) { command_hook = hook; }
 
+ResultPlace PlaceResultFile(char* path, uint16_t capacity) {
+  std::string given = path;
+  std::size_t slash = given.rfind('/');
+  std::string front = slash == std::string::npos ? "" : given.substr(0, slash + 1);
+  struct stat info;
+  if (stat(DirectoryOf(given).c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || !IsShared(info))
+    return ResultPlace::kPlaced;
+  // The per-user directory, as careful tools keep their sockets in a shared
+  // /tmp: made 0700, and used only when it is a real directory of this user
+  // that nobody else can write, whoever made it first.
+  std::string own = front + "korvo-" + std::to_string(geteuid());
+  std::string placed = own + "/" + given.substr(front.size());
+  if (placed.size() >= capacity) return ResultPlace::kTooLong;
+  if (mkdir(own.c_str(), 0700) != 0 && errno != EEXIST) return ResultPlace::kUnsafe;
+  if (!IsOwnPrivateDirectory(own.c_str())) return ResultPlace::kUnsafe;
+  std::memcpy(path, placed.c_str(), placed.size() + 1);
+  return ResultPlace::kPlaced;
+}
+
 ResultClaim ClaimResultFile(const char* path) {
   Forget();
   bool in_use = false;
   int lock = LockDirectory(path, in_use);
   if (in_use) return ResultClaim::kInUse;
   // A directory that cannot be opened or locked (no read permission, a
-  // file system without locks) gets no claim, and the run goes on as it
-  // did before claims: the checks on the file itself still hold.
+  // file system without locks) gives no claim, and an unclaimed run could
+  // mix its results with another's: the run is refused.
+  if (lock < 0) return ResultClaim::kUnclaimable;
   state.path = path;
   state.directoryLock = lock;
   return ResultClaim::kClaimed;
@@ -182,12 +251,12 @@ bool HoldResultFile(const char* path, bool create) {
   CloseIfOpen(state.held);
   state.held = fd;
   state.created = created;
-  if (created) {
-    NoteCreated(state.path);
-    CatchEndingSignals();
-  }
   state.device = info.st_dev;
   state.inode = info.st_ino;
+  if (created) {
+    NoteCreated();
+    CatchEndingSignals();
+  }
   return true;
 }
 
@@ -233,12 +302,19 @@ bool ClaimedResultFile(const char* path, int& held) {
   return !state.path.empty() && state.path == path;
 }
 
+bool ResultFileIntact(const char* path) {
+  struct stat info;
+  if (lstat(path, &info) != 0) return errno == ENOENT && !(state.path == path && state.held >= 0);
+  return state.path == path && state.held >= 0 && info.st_dev == state.device && info.st_ino == state.inode &&
+         IsOwnPrivateFile(info);
+}
+
 void ReleaseResultFile(const char* path) {
-  if (state.path == path && PathNamesHeldFile()) unlink(path);
+  if (state.path == path) DeleteHeld();
   Forget();
 }
 
 void DeleteCreatedResultFile() {
-  if (state.created && PathNamesHeldFile()) unlink(state.path.c_str());
+  if (state.created) DeleteHeld();
   Forget();
 }

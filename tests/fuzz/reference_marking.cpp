@@ -53,12 +53,14 @@ struct Pass {
     files.Select(static_cast<size_t>(slot));
     selectedSlot = slot;
   }
-  // By name: "./NAME" (or ".\\NAME") is NAME in the current directory,
-  // which is how the run hands the tools a name that begins with '-'.
   int Find(const std::string& name) {
     openCount = static_cast<int>(files.names.size());
-    const bool here = name.size() >= 2 && name[0] == '.' && (name[1] == '/' || name[1] == '\\');
-    return FindSlot(files, here ? name.substr(2) : name);
+    return FindSlot(files, name);
+  }
+  // The file that the editor made current is the hit's file.
+  int FindCurrent() {
+    openCount = static_cast<int>(files.names.size());
+    return CurrentSlot(files);
   }
 
   // A hit: false when the pass ends here, with outcome.result set.
@@ -76,7 +78,8 @@ struct Pass {
       EditorFiles::Open open = files.OpenRequest(name);
       bool opened = open == EditorFiles::Open::kOpened || open == EditorFiles::Open::kAlreadyOpen;
       if (opened && options.prepareFiles) Prepare();
-      slot = Find(name);
+      slot = opened ? FindCurrent() : -1;
+      if (slot == -1) slot = Find(name);
       if (slot == -1) return End(19);
       if (open == EditorFiles::Open::kFault) return End(0);
       Select(slot);
@@ -92,13 +95,28 @@ struct Pass {
 
 }  // namespace
 
+// "./NAME" (or ".\\NAME") is NAME in the current directory, on either side.
+std::string Compared(const std::string& name) {
+  const bool here = name.size() >= 2 && name[0] == '.' && (name[1] == '/' || name[1] == '\\');
+  return UpperCase(here ? name.substr(2) : name);
+}
+
+int CurrentSlot(const EditorFiles& files) {
+  const std::string wanted = Compared(files.CurrentName());
+  if (wanted.empty()) return -1;
+  for (size_t i = 0; i < files.names.size() && i < 32; ++i)
+    if (Compared(files.names[i]) == wanted) return static_cast<int>(i);
+  return -1;
+}
+
 int FindSlot(const EditorFiles& files, const std::string& name) {
-  const std::string wanted = UpperCase(name);
-  if (wanted.empty() || wanted.size() > 63) return -1;
+  if (name.size() > 63) return -1;
+  const std::string wanted = Compared(name);
+  if (wanted.empty()) return -1;
   int nearest = -1;
   size_t nearestFront = SIZE_MAX;
   for (size_t i = 0; i < files.names.size() && i < 32; ++i) {
-    const std::string slot = UpperCase(files.names[i]);
+    const std::string slot = Compared(files.names[i]);
     if (slot.size() < wanted.size() || slot.compare(slot.size() - wanted.size(), wanted.size(), wanted) != 0)
       continue;
     const size_t front = slot.size() - wanted.size();
@@ -113,9 +131,7 @@ int FindSlot(const EditorFiles& files, const std::string& name) {
 
 MarkOutcome ExpectedMarks(const std::string& content, bool exists, const MarkOptions& options,
                           EditorFiles files) {
-  const std::string& currentName = files.CurrentName();
-  Pass pass{options, files, {}, currentName.size() > 63 ? -1 : FindSlot(files, currentName), -1,
-            false, static_cast<int>(files.names.size())};
+  Pass pass{options, files, {}, CurrentSlot(files), -1, false, static_cast<int>(files.names.size())};
   pass.selectedSlot = pass.currentSlot;
   pass.outcome.result = 0;
   if (!exists) {

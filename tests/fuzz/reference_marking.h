@@ -27,8 +27,11 @@ struct MarkOutcome {
 // The slot that a lookup of name (upper-cased) finds among the first
 // count files, or -1: a slot holding exactly the name wins, then the one
 // that ends in it right after '\', '/' or ':' with the fewest bytes in
-// front, then the lowest.
+// front, then the lowest. A leading "./" or ".\" is left out on both sides.
 int FindSlot(const EditorFiles& files, const std::string& name);
+// The lowest slot whose name is the current file's, in the same form; -1
+// when no file is current.
+int CurrentSlot(const EditorFiles& files);
 
 // content: the result file's bytes as on disk; exists: whether it is there.
 MarkOutcome ExpectedMarks(const std::string& content, bool exists, const MarkOptions& options,

@@ -172,7 +172,7 @@ void OpenFiles(FuzzInput& input, InputDrivenEditor& editor) {
 }
 
 bool IsProgramStatus(int status) {
-  for (int known : {0, 1, 18, 19, 20, 33})
+  for (int known : {0, 1, 18, 19, 20, 21, 22, 33})
     if (status == known) return true;
   return false;
 }

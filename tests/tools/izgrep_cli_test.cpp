@@ -162,6 +162,28 @@ TEST_F(IzgrepRun, reports_a_missing_file_on_one_stderr_line_and_searches_the_res
   EXPECT_EQ(run.status, 0);
 }
 
+// A name is shown, never obeyed: a terminal would retitle its window, write
+// the clipboard or clear the screen for the escape sequences it may hold.
+TEST_F(IzgrepRun, writes_the_control_bytes_of_a_name_in_its_notes_visibly) {
+  Write("a.c", "foo\n");
+  const std::pair<const char*, const char*> cases[] = {
+      {"t\\033]2;title\\007.c", "t^[]2;title^G.c"},
+      {"c\\033]52;c;Zm9v\\007.c", "c^[]52;c;Zm9v^G.c"},
+      {"s\\033[2J\\033[H.c", "s^[[2J^[[H.c"},
+      {"d\\177\\302\\233x.c", "d^?^[[x.c"},  // DEL, then CSI as a UTF-8 C1 control
+      {"tab\\tname.c", "tab^Iname.c"},
+      {"\\343\\201\\202.c", "\343\201\202.c"}};  // a plain UTF-8 letter is kept
+  for (const auto& [made, shown] : cases) {
+    Outcome run = Run("-t  foo \"$(printf '" + std::string(made) + "')\" a.c");
+    // "No such file" or, for a name with '[', "no file matches".
+    std::string note = "izgrep: "s + shown + ": ";
+    EXPECT_EQ(run.err.substr(0, note.size()), note) << made;
+    EXPECT_EQ(run.err.find('\033'), std::string::npos) << made;
+    EXPECT_EQ(run.status, 0);
+    fs::remove(root_ / "result");
+  }
+}
+
 TEST_F(IzgrepRun, exits_0_with_no_output_when_nothing_matches) {
   Write("a.c", "bar\n");
   Outcome run = Run("-t  foo a.c");

@@ -12,6 +12,7 @@
 #include "editor_log.h"
 #include "marks/mark_results.h"
 #include "standin/harness.h"
+#include "tests/case_name.h"
 
 namespace {
 
@@ -190,6 +191,19 @@ TEST_F(MarkResultsTest, answer_2_looks_the_file_up_without_m04f) {
   EXPECT_EQ(MarksOf(0), (std::set<int>{2}));
 }
 
+// The file that the editor made current is the hit's file; an editor that
+// answers the open but leaves no file current is looked up by the name.
+TEST_F(MarkResultsTest, an_open_that_leaves_no_file_current_looks_the_file_up_by_name) {
+  editor_.model.OpenMemoryFile("LIB/SUB.C", {"1", "2"});
+  editor_.model.OpenMemoryFile("SUB.C", {"1", "2"});
+  editor_.model.SetCurrent(-1);
+  editor_.model.ForceAnswers(standin::Service::kFOpen, {1});
+  WriteResults("SUB.C 2: a\n");
+  EXPECT_EQ(Mark(), kMarkDone);
+  EXPECT_EQ(MarksOf(1), (std::set<int>{2}));
+  EXPECT_TRUE(MarksOf(0).empty());
+}
+
 TEST_F(MarkResultsTest, a_hit_on_a_last_line_without_lf_is_marked) {
   editor_.model.OpenMemoryFile("SUB.C", {"1", "2", "3"});
   WriteResults("SUB.C 1: a\r\nSUB.C 3: b");
@@ -231,5 +245,62 @@ TEST_F(MarkResultsTest, a_line_that_starts_with_nul_is_no_hit_and_the_pass_goes_
   EXPECT_EQ(Mark(), kMarkDone);
   EXPECT_EQ(MarksOf(0), (std::set<int>{1, 3}));
 }
+
+// Files of one base name, open under names of every form, each hit marked
+// in its own file: names are compared in one form ("./" the current
+// directory on both sides), and once the editor has opened or found the
+// hit's file, the file it made current is the one marked. ABS/ stands for
+// the files' directory, so that a slot holds an absolute name.
+struct OwnFileCase {
+  std::vector<std::string> slots;  // opened from disk in this order
+  std::string hit;                 // the hit's name in the result line
+  int marked;                      // the slot that must get the mark
+};
+
+void PrintTo(const OwnFileCase& c, std::ostream* out) {
+  *out << c.hit << " among";
+  for (const std::string& slot : c.slots) *out << ' ' << slot;
+}
+
+class HitsInTheirOwnFile : public MarkResultsTest, public testing::WithParamInterface<OwnFileCase> {};
+
+TEST_P(HitsInTheirOwnFile, mark_the_file_the_editor_made_current) {
+  // Short, so that an absolute name fits the 63 bytes of a hit's name.
+  const fs::path disk = fs::temp_directory_path() / ("kv" + std::to_string(::getpid()));
+  for (const char* name : {"util.c", "x/util.c", ":util.c", "a/util.c", "b/a/util.c", "lib/util.c"}) {
+    fs::create_directories((disk / name).parent_path());
+    std::ofstream(disk / name) << "1\n2\n3\n4\n5\n";
+  }
+  editor_.model.SetDirectory(disk.string());
+  auto expand = [&](std::string name) {
+    if (name.rfind("ABS/", 0) == 0) name = disk.string() + name.substr(3);
+    return name;
+  };
+  for (const std::string& slot : GetParam().slots) ASSERT_GE(editor_.model.OpenDiskFile(expand(slot)), 0) << slot;
+  WriteResults(expand(GetParam().hit) + " 3: 3\n");
+  EXPECT_EQ(Mark(), kMarkDone);
+  const auto& files = editor_.model.state().files;
+  for (std::size_t slot = 0; slot < files.size(); ++slot)
+    EXPECT_EQ(files[slot].marks, (static_cast<int>(slot) == GetParam().marked ? std::set<int>{3} : std::set<int>{}))
+        << "slot " << slot << " " << files[slot].name;
+  EXPECT_EQ(editor_.model.state().current, GetParam().marked);
+  fs::remove_all(disk);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HitsInTheirOwnFile, testing::Values(
+    OwnFileCase{{"x/util.c", "./util.c"}, "./util.c", 1},
+    OwnFileCase{{"./util.c", "x/util.c"}, "./util.c", 0},
+    OwnFileCase{{"x/util.c", "./util.c"}, "util.c", 1},
+    OwnFileCase{{"./util.c", "x/util.c"}, "x/util.c", 1},
+    OwnFileCase{{"x/util.c", ".\\util.c"}, ".\\util.c", 1},
+    OwnFileCase{{"x/util.c", ".\\util.c"}, "./util.c", 1},
+    OwnFileCase{{":util.c", "./util.c"}, "./util.c", 1},
+    OwnFileCase{{"b/a/util.c", "a/util.c"}, "a/util.c", 1},
+    OwnFileCase{{"a/util.c", "b/a/util.c"}, "b/a/util.c", 1},
+    OwnFileCase{{"lib/util.c", "ABS/util.c"}, "util.c", 1},
+    OwnFileCase{{"ABS/util.c", "lib/util.c"}, "util.c", 0},
+    OwnFileCase{{"lib/util.c", "util.c"}, "ABS/util.c", 1},
+    OwnFileCase{{"ABS/lib/util.c", "util.c"}, "lib/util.c", 0},
+    OwnFileCase{{"lib/util.c"}, "util.c", 1}), ReadableCaseName());
 
 }  // namespace

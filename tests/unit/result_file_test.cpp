@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -221,6 +222,123 @@ TEST_F(ResultFileTest, a_run_ended_by_a_signal_deletes_the_file_it_created_and_k
       fs::remove(path_);
     }
   }
+}
+
+// A file put in the created file's place before the signal is not the
+// run's own: the handler deletes the path only while it names the file.
+TEST_F(ResultFileTest, a_signal_after_the_file_was_replaced_leaves_the_replacement) {
+  pid_t child = fork();
+  if (child == 0) {
+    ClaimResultFile(path_.c_str());
+    HoldResultFile(path_.c_str(), true);
+    std::ofstream(path_ + ".theirs") << "theirs\n";
+    fs::rename(path_ + ".theirs", path_);
+    raise(SIGTERM);
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
+  EXPECT_EQ(Contents(path_), "theirs\n");
+}
+
+// The path that goes to the editor must still name the file the commands
+// wrote; with no file held, nothing may be there at all.
+TEST_F(ResultFileTest, the_path_is_intact_only_while_it_names_the_held_file) {
+  ASSERT_EQ(ClaimResultFile(path_.c_str()), ResultClaim::kClaimed);
+  EXPECT_TRUE(ResultFileIntact(path_.c_str())) << "nothing held and nothing there";
+  std::ofstream(path_) << "planted 1: x\n";
+  EXPECT_FALSE(ResultFileIntact(path_.c_str())) << "a file that the run does not hold";
+  fs::remove(path_);
+  ASSERT_TRUE(HoldResultFile(path_.c_str(), true));
+  Run("echo 'a.c 1: x'");
+  EXPECT_TRUE(ResultFileIntact(path_.c_str()));
+  fs::path theirs = dir_ / "theirs";
+  std::ofstream(theirs) << "b.c 1: y\n";
+  fs::path mine = dir_ / "mine";
+  fs::rename(path_, mine);
+  SwapIn(theirs);
+  EXPECT_FALSE(ResultFileIntact(path_.c_str())) << "another file at the path";
+  fs::remove(path_);
+  EXPECT_FALSE(ResultFileIntact(path_.c_str())) << "the held file moved away";
+  fs::create_hard_link(mine, path_);
+  EXPECT_FALSE(ResultFileIntact(path_.c_str())) << "the held file under a second name";
+  fs::remove(mine);
+  EXPECT_TRUE(ResultFileIntact(path_.c_str())) << "back with one link";
+  SwapInLinkTo(path_ + ".x");
+  EXPECT_FALSE(ResultFileIntact(path_.c_str())) << "a symbolic link";
+}
+
+TEST_F(ResultFileTest, a_directory_that_cannot_be_locked_refuses_the_claim) {
+  fs::path unreadable = dir_ / "unreadable";
+  fs::create_directory(unreadable);
+  fs::permissions(unreadable, fs::perms::owner_write | fs::perms::owner_exec);
+  std::string path = (unreadable / "_KORVO_.TMP").string();
+  // Root reads any directory: then the claim is taken, as for anyone who can.
+  ResultClaim expected = ::geteuid() == 0 ? ResultClaim::kClaimed : ResultClaim::kUnclaimable;
+  EXPECT_EQ(ClaimResultFile(path.c_str()), expected);
+  ReleaseResultFile(path.c_str());
+  EXPECT_EQ(ClaimResultFile((dir_ / "absent" / "_KORVO_.TMP").string().c_str()), ResultClaim::kUnclaimable);
+  fs::permissions(unreadable, fs::perms::owner_all);
+}
+
+// A TMP that others can write gets a directory of this user's own: made
+// 0700, and taken only when it is a real directory of this user that
+// nobody else can write.
+class SharedTmp : public ResultFileTest {
+ protected:
+  void SetUp() override {
+    ResultFileTest::SetUp();
+    shared_ = dir_ / "shared";
+    fs::create_directory(shared_);
+    fs::permissions(shared_, fs::perms::all | fs::perms::sticky_bit);
+    own_ = shared_ / ("korvo-" + std::to_string(::geteuid()));
+  }
+  ResultPlace Place(std::string& placed, uint16_t capacity = 64) {
+    char path[256];
+    std::snprintf(path, sizeof path, "%s/_KORVO_.TMP", shared_.c_str());
+    ResultPlace place = PlaceResultFile(path, capacity);
+    placed = path;
+    return place;
+  }
+  fs::path shared_, own_;
+};
+
+TEST_F(SharedTmp, puts_the_result_file_in_a_private_directory_of_this_user) {
+  std::string placed;
+  ASSERT_EQ(Place(placed, 256), ResultPlace::kPlaced);
+  EXPECT_EQ(placed, (own_ / "_KORVO_.TMP").string());
+  struct stat info {};
+  ASSERT_EQ(lstat(own_.c_str(), &info), 0);
+  EXPECT_TRUE(S_ISDIR(info.st_mode));
+  EXPECT_EQ(info.st_mode & 0777, 0700u);
+  EXPECT_EQ(Place(placed, 256), ResultPlace::kPlaced) << "the directory made before is taken again";
+  // The claim locks the private directory, which no other user can open.
+  EXPECT_EQ(ClaimResultFile(placed.c_str()), ResultClaim::kClaimed);
+  ReleaseResultFile(placed.c_str());
+}
+
+TEST_F(SharedTmp, leaves_a_directory_of_this_user_alone) {
+  fs::permissions(shared_, fs::perms::owner_all);
+  std::string placed;
+  ASSERT_EQ(Place(placed, 256), ResultPlace::kPlaced);
+  EXPECT_EQ(placed, (shared_ / "_KORVO_.TMP").string());
+  EXPECT_FALSE(fs::exists(own_));
+}
+
+TEST_F(SharedTmp, refuses_a_private_directory_that_is_not_this_users_alone) {
+  std::string placed;
+  fs::create_directory_symlink(dir_, own_);
+  EXPECT_EQ(Place(placed, 256), ResultPlace::kUnsafe) << "a symbolic link in its place";
+  fs::remove(own_);
+  fs::create_directory(own_);
+  fs::permissions(own_, fs::perms::owner_all | fs::perms::others_write | fs::perms::others_exec);
+  EXPECT_EQ(Place(placed, 256), ResultPlace::kUnsafe) << "writable by others";
+  fs::remove(own_);
+  std::ofstream(own_) << "a file\n";
+  EXPECT_EQ(Place(placed, 256), ResultPlace::kUnsafe) << "not a directory";
+  fs::remove(own_);
+  EXPECT_EQ(Place(placed, static_cast<uint16_t>((own_ / "_KORVO_.TMP").string().size())), ResultPlace::kTooLong);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -144,8 +145,26 @@ INSTANTIATE_TEST_SUITE_P(Cases, CommandsByMode, testing::Values(
              {"izgrep -t  w 'A.C' >> RESULT", "izgrep -t  w 'B.C' >> RESULT"}},
     ModeCase{"o", {"A.C", "x/_KORVO_.TMP", "B.C"}, {"w"},
              {"izgrep -t  w 'A.C' >> RESULT", "izgrep -t  w 'B.C' >> RESULT"}},
+    // Another run's result file (x/ is not this run's TMP) is not dropped:
+    // it stays in the first slot, which the compiler mode then passes over.
     ModeCase{"1d", {"x/_KORVO_.TMP", "B.C"}, {}, {}},
-    ModeCase{"1", {"x/_KORVO_.TMP", "B.C"}, {}, {"cl -Zs   'B.C' >> RESULT"}}), ReadableCaseName());
+    ModeCase{"1", {"x/_KORVO_.TMP", "B.C"}, {}, {}}), ReadableCaseName());
+
+TEST_F(SearchRunTest, the_drop_step_closes_the_result_file_at_this_runs_path_only) {
+  editor_.model.OpenMemoryFile("a/_KORVO_.TMP", {});
+  editor_.model.OpenMemoryFile(result_path, {"old"});
+  editor_.model.OpenMemoryFile("B.C", {"x"});
+  editor_.model.SetCurrent(2);
+  Mode = 1;
+  EachFile = 1;
+  SearchRun();
+  Forms sent = ShortForms(editor_.model.log());
+  const Forms drop{"Macro $M16F!2.", "Macro $M04F"};
+  EXPECT_NE(std::search(sent.begin(), sent.end(), drop.begin(), drop.end()), sent.end());
+  EXPECT_EQ(Only("Macro $M04F").size(), 1u);
+  EXPECT_EQ(editor_.model.file(0).name, "a/_KORVO_.TMP");
+  EXPECT_EQ(commands, (Forms{"cl -Zs   'B.C' >> '" + result_path + "'"}));
+}
 
 TEST_F(SearchRunTest, names_from_the_editor_reach_the_shell_as_one_word) {
   editor_.model.OpenMemoryFile("a;touch PWNED;.c", {"x"});
@@ -221,9 +240,10 @@ TEST_F(SearchRunTest, an_over_long_korvo_runs_no_command_and_says_why) {
   editor_.model.OpenMemoryFile("A.C", {"x"});
   editor_.face.QueueText("w");
   editor_.face.QueueText("*.c");
-  EXPECT_EQ(SearchRun(), 18);
+  EXPECT_EQ(SearchRun(), 21);
   EXPECT_TRUE(commands.empty());
-  EXPECT_EQ(Only("Msg 0").front(), "Msg 0 KORVO is longer than 31 characters");
+  EXPECT_EQ(Only("Msg 0"), (Forms{"Msg 0 KORVO is longer than 31 characters"}));
+  EXPECT_TRUE(Only("FOpen").empty()) << "no result file that no command made is opened";
 }
 
 TEST_F(SearchRunTest, a_command_too_long_for_its_buffer_is_refused_whole) {
@@ -232,9 +252,64 @@ TEST_F(SearchRunTest, a_command_too_long_for_its_buffer_is_refused_whole) {
   editor_.face.QueueText(std::string(63, 'f'));
   Environment({"TMP=" + dir_.string() + "/" + std::string(20, 'd')});
   fs::create_directories(dir_ / std::string(20, 'd'));
-  SearchRun();
+  EXPECT_EQ(SearchRun(), 21);
   EXPECT_TRUE(commands.empty());
-  EXPECT_EQ(Only("Msg 0").front(), "Msg 0 Command longer than 255 characters, not run");
+  EXPECT_EQ(Only("Msg 0"), (Forms{"Msg 0 Command longer than 255 characters, not run"}));
+  EXPECT_TRUE(Only("FOpen").empty());
+}
+
+TEST_F(SearchRunTest, a_refused_command_beside_one_that_ran_lets_the_run_go_on) {
+  editor_.model.OpenMemoryFile("A.C", {"x"});
+  editor_.model.OpenMemoryFile(std::string(64, 'n') + ".c", {"x"});
+  editor_.face.QueueText("x");
+  EachFile = 1;
+  tool_output = "A.C 1: x\n";
+  EXPECT_EQ(SearchRun(), 0);
+  EXPECT_EQ(commands.size(), 1u);
+  EXPECT_EQ(editor_.model.file(0).marks, (std::set<int>{1}));
+}
+
+// The word at the cursor is data, never an option of the tool: after "--".
+TEST_F(SearchRunTest, a_word_from_the_editor_that_looks_like_an_option_goes_after_the_end_of_options) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"-r", "izgrep -t  -- '-r' *.c"}, {"--help", "izgrep -t  -- '--help' *.c"}, {"r-", "izgrep -t  'r-' *.c"}};
+  editor_.model.OpenMemoryFile("A.C", {"x"});
+  for (const auto& [word, command] : cases) {
+    commands.clear();
+    editor_.face.QueueText("");
+    editor_.face.QueueWord(word);
+    editor_.face.QueueText("*.c");
+    SearchRun();
+    EXPECT_EQ(commands, (Forms{std::string(command) + " >> '" + result_path + "'"})) << word;
+  }
+  commands.clear();
+  editor_.face.QueueText("-i");  // typed: the user's own option
+  editor_.face.QueueText("*.c");
+  SearchRun();
+  EXPECT_EQ(commands, (Forms{"izgrep -t  -i *.c >> '" + result_path + "'"}));
+}
+
+// Someone who can write TMP's directory puts another file at the path once
+// the command has written: the path is not handed to the editor.
+void ReplaceResultFile(const char* command) {
+  RecordCommand(command);
+  std::string theirs = result_path + ".theirs";
+  std::ofstream(theirs) << "/etc/CHOSEN.c 1: theirs\n";
+  fs::rename(theirs, result_path);
+}
+
+TEST_F(SearchRunTest, a_result_file_replaced_after_the_command_is_not_handed_to_the_editor) {
+  editor_.model.OpenMemoryFile("A.C", {"x"});
+  editor_.face.QueueText("x");
+  editor_.face.QueueText("A.C");
+  tool_output = "A.C 1: x\n";
+  SetCommandHook(ReplaceResultFile);
+  TagJump = 1;
+  EXPECT_EQ(SearchRun(), 22);
+  EXPECT_TRUE(Only("FOpen").empty());
+  EXPECT_TRUE(Only("Macro $M15J").empty());
+  EXPECT_EQ(Only("Msg 0"), (Forms{("Msg 0 Result file replaced, not handed over [" + result_path + "]").substr(0, 85)}));
+  EXPECT_EQ(FirstLine(result_path), "/etc/CHOSEN.c 1: theirs") << "what was put there is not the run's to delete";
 }
 
 struct TmpCase {

@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include "tests/case_name.h"
 #include "standin/disk_files.h"
+#include "standin/harness.h"
 #include "standin/key_list.h"
 #include "standin/scenario.h"
 #include "standin_test_support.h"
@@ -110,6 +114,29 @@ TEST(ReadLines, drops_line_ends_and_adds_no_line_for_a_final_line_feed) {
   for (const std::string& line : expected) many += line + "\n";
   ASSERT_TRUE(standin::ReadLines(dir.Write("many", many), lines, crlf));
   EXPECT_EQ(lines, expected);
+}
+
+// Korvo's result file lies where others may write, so the editor opens it
+// only as the file itself: a regular file of this user with one link.
+TEST(ResultFileOpen, takes_only_a_plain_file_of_this_user_under_that_name) {
+  standin_test::ScratchDir dir;
+  std::string secret = dir.Write("secret.txt", "root only\n");
+  std::string plain = dir.Write("a/_KORVO_.TMP", "src/a.c 1: x\n");
+  std::string linked = dir.path() + "/b/_KORVO_.TMP";
+  std::filesystem::create_directories(dir.path() + "/b");
+  ASSERT_EQ(symlink(secret.c_str(), linked.c_str()), 0);
+  std::string second_link = dir.path() + "/c/_korvo_.tmp";
+  std::filesystem::create_directories(dir.path() + "/c");
+  ASSERT_EQ(link(secret.c_str(), second_link.c_str()), 0);
+  std::string other_name = dir.path() + "/d/notes.txt";
+  std::filesystem::create_directories(dir.path() + "/d");
+  ASSERT_EQ(symlink(plain.c_str(), other_name.c_str()), 0);
+
+  standin::Harness editor;
+  EXPECT_GE(editor.model.OpenDiskFile(plain), 0);
+  EXPECT_EQ(editor.model.OpenDiskFile(linked), -1) << "a symbolic link is not followed";
+  EXPECT_EQ(editor.model.OpenDiskFile(second_link), -1) << "a second hard link is not the result file";
+  EXPECT_GE(editor.model.OpenDiskFile(other_name), 0) << "any other file opens through a link as before";
 }
 
 TEST(Scenario, reads_every_directive) {

@@ -12,6 +12,7 @@ namespace {
 
 using Forms = std::vector<std::string>;
 
+const char kResultPath[] = "C:\\TMP\\_KORVO_.TMP";
 const std::string kBanner = "Msg 1 Korvo Tagjump - ^N:Next / ^B:Back / ESC:End";
 const std::string kExit = "Msg 1 Exit tagjump mode";
 const std::string kNoMore = "Msg 1 これ以上タグ情報はありません";
@@ -44,7 +45,7 @@ class TagJumpTest : public testing::Test {
 TEST_F(TagJumpTest, jumps_to_line_1_at_once_and_ends_on_esc) {
   OpenResults({"SUB.C 2: a", "MAIN.C 1: b"});
   Press({"ESC"});
-  TagJumpMode();
+  TagJumpMode(kResultPath);
   EXPECT_EQ(Jumps(), (Forms{"Jump 1"}));
   Forms sent = ShortForms(editor_.model.log());
   auto first_jump = std::find(sent.begin(), sent.end(), "Jump 1");
@@ -58,7 +59,7 @@ TEST_F(TagJumpTest, jumps_to_line_1_at_once_and_ends_on_esc) {
 TEST_F(TagJumpTest, next_past_the_last_line_returns_to_it_each_time) {
   OpenResults({"SUB.C 2: a", "MAIN.C 1: b"});
   Press({"^N", "^N", "^N", "ESC"});
-  TagJumpMode();
+  TagJumpMode(kResultPath);
   EXPECT_EQ(Jumps(), (Forms{"Jump 1", "Jump 2", "Jump 3", "Jump 3"}));
   EXPECT_EQ(Messages(), (Forms{kNoMore, kNoMore, kExit}));
   EXPECT_EQ(OnlyOf(editor_.model.log(), "Fn16h").size(), 2u);
@@ -68,7 +69,7 @@ TEST_F(TagJumpTest, next_past_the_last_line_returns_to_it_each_time) {
 TEST_F(TagJumpTest, back_at_line_1_notices_and_jumps_to_line_1_again) {
   OpenResults({"SUB.C 2: a"});
   Press({"^B", "ESC"});
-  TagJumpMode();
+  TagJumpMode(kResultPath);
   EXPECT_EQ(Jumps(), (Forms{"Jump 1", "Jump 1"}));
   EXPECT_EQ(Messages(), (Forms{kNoEarlier, kExit}));
   EXPECT_EQ(OnlyOf(editor_.model.log(), "Macro $M15J").size(), 2u);
@@ -77,7 +78,7 @@ TEST_F(TagJumpTest, back_at_line_1_notices_and_jumps_to_line_1_again) {
 TEST_F(TagJumpTest, f5_keys_act_as_next_and_back) {
   OpenResults({"SUB.C 2: a", "MAIN.C 1: b", "SUB.C 3: c"});
   Press({"F5", "F5", "Shift-F5", "ESC"});
-  TagJumpMode();
+  TagJumpMode(kResultPath);
   EXPECT_EQ(Jumps(), (Forms{"Jump 1", "Jump 2", "Jump 3", "Jump 2"}));
   EXPECT_EQ(Current(), 1);
 }
@@ -85,7 +86,7 @@ TEST_F(TagJumpTest, f5_keys_act_as_next_and_back) {
 TEST_F(TagJumpTest, an_empty_line_ends_the_list) {
   OpenResults({"SUB.C 2: a", "", "MAIN.C 1: b"});
   Press({"^N", "^N", "ESC"});
-  TagJumpMode();
+  TagJumpMode(kResultPath);
   EXPECT_EQ(Jumps(), (Forms{"Jump 1", "Jump 2", "Jump 2"}));
   EXPECT_EQ(Messages(), (Forms{kNoMore, kNoMore, kExit}));
 }
@@ -94,7 +95,7 @@ TEST_F(TagJumpTest, an_answer_outside_the_key_list_is_reported_and_the_jump_repe
   OpenResults({"SUB.C 2: a"});
   editor_.model.ForceAnswers(standin::Service::kYumo, {7});
   Press({"ESC"});
-  TagJumpMode();
+  TagJumpMode(kResultPath);
   EXPECT_EQ(Jumps(), (Forms{"Jump 1", "Jump 1"}));
   EXPECT_EQ(Messages(), (Forms{"Msg 0 YMSVC_Yumo()不正戻り値(7)", kExit}));
 }
@@ -103,7 +104,7 @@ TEST_F(TagJumpTest, a_line_that_names_no_open_file_remembers_slot_0) {
   OpenResults({"gcc: summary line", "MAIN.C 1: b"});
   editor_.model.SetCurrent(1);
   Press({"^N", "^N", "ESC"});
-  TagJumpMode();
+  TagJumpMode(kResultPath);
   EXPECT_EQ(Messages(), (Forms{kNoMore, kExit}));
   EXPECT_EQ(Current(), 1);
 }
@@ -126,7 +127,7 @@ TEST_P(TagJumpSameBaseName, finds_the_file_that_the_line_names) {
   for (const std::string& name : GetParam().open) editor_.model.OpenMemoryFile(name, {"1", "2", "3", "4", "5"});
   editor_.model.OpenMemoryFile("C:\\TMP\\_KORVO_.TMP", {GetParam().line});
   Press({"^N", "ESC"});
-  TagJumpMode();
+  TagJumpMode(kResultPath);
   EXPECT_EQ(Messages(), (Forms{kNoMore, kExit}));
   EXPECT_EQ(Current(), GetParam().target);
 }
@@ -141,7 +142,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, TagJumpSameBaseName, testing::Values(
 
 TEST_F(TagJumpTest, a_result_file_that_is_not_open_ends_the_mode_at_once) {
   editor_.model.OpenMemoryFile("SUB.C", {"x"});
-  TagJumpMode();
+  TagJumpMode(kResultPath);
   EXPECT_EQ(Messages(), (Forms{"Msg 0 カレントファイルの管理番号が見つかりません"}));
   EXPECT_TRUE(Jumps().empty());
   EXPECT_TRUE(OnlyOf(editor_.model.log(), "Msg " + kBanner.substr(4)).empty());
@@ -166,7 +167,7 @@ TEST(TagJump, a_result_file_closed_under_the_mode_ends_it) {
   model.OpenMemoryFile("MAIN.C", {"m1"});
   model.OpenMemoryFile("C:\\TMP\\_KORVO_.TMP", {"SUB.C 2: a", "MAIN.C 1: b"});
   face.QueueKey("^N");
-  TagJumpMode();
+  TagJumpMode(kResultPath);
   InstallInProcessEditor(nullptr);
   Forms messages;
   for (const std::string& form : OnlyOf(model.log(), "Msg"))
@@ -178,7 +179,7 @@ TEST(TagJump, a_result_file_closed_under_the_mode_ends_it) {
 TEST_F(TagJumpTest, an_empty_result_file_walks_below_line_1) {
   OpenResults({});
   Press({"^N", "^B", "^B", "ESC"});
-  TagJumpMode();
+  TagJumpMode(kResultPath);
   EXPECT_EQ(Jumps(), (Forms{"Jump 1", "Jump 1", "Jump 0", "Jump -1"}));
   EXPECT_EQ(Messages(), (Forms{kNoMore, kNoMore, kNoEarlier, kNoMore, kNoEarlier, kNoMore, kExit}));
   EXPECT_EQ(Current(), 2);  // the result file's own slot stays remembered

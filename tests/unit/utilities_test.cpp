@@ -272,7 +272,23 @@ INSTANTIATE_TEST_SUITE_P(Cases, FindOpenFileByName, testing::Values(
     // look like an option, is the name itself.
     FindCase{"./-E.C", {"src/-e.c", "-e.c"}, 1},
     FindCase{".\\-E.C", {"-e.c"}, 0},
-    FindCase{"../-E.C", {"-e.c"}, -1}), ReadableCaseName());
+    FindCase{"../-E.C", {"-e.c"}, -1},
+    // ... and so it is in a slot's name: "./" is the current directory on
+    // both sides, so ./UTIL.C is the file UTIL.C, never X/UTIL.C beside it.
+    FindCase{"./UTIL.C", {"x/util.c", "./util.c"}, 1},
+    FindCase{"./UTIL.C", {"./util.c", "x/util.c"}, 0},
+    FindCase{"UTIL.C", {"x/util.c", "./util.c"}, 1},
+    FindCase{"UTIL.C", {"x/util.c", ".\\util.c"}, 1},
+    FindCase{".\\UTIL.C", {":util.c", "./util.c"}, 1},
+    FindCase{"./UTIL.C", {"./util.c", ":util.c"}, 0},
+    FindCase{"X/UTIL.C", {"./util.c", "x/util.c"}, 1},
+    FindCase{"A/UTIL.C", {"b/a/util.c", "a/util.c"}, 1},
+    FindCase{"A/UTIL.C", {"a/util.c", "b/a/util.c"}, 0},
+    FindCase{"A/UTIL.C", {"ba/util.c"}, -1},
+    FindCase{"./", {"a.c"}, -1},
+    // This run's result file by its whole path: another TMP's is no match.
+    FindCase{"/tmp/mine/_KORVO_.TMP", {"a/_KORVO_.TMP", "b/_KORVO_.TMP", "/tmp/mine/_KORVO_.TMP"}, 2},
+    FindCase{"/tmp/mine/_KORVO_.TMP", {"a/_KORVO_.TMP", "/tmp/_KORVO_.TMP"}, -1}), ReadableCaseName());
 
 TEST_F(Utilities, find_open_file_stops_at_a_whole_name_and_reads_every_slot_otherwise) {
   ServeSlots({"LIB/UTIL.C", "UTIL.C", "X.C", "Y.C"});
@@ -291,6 +307,21 @@ TEST_F(Utilities, find_open_file_with_count_90_looks_for_the_current_file) {
   EXPECT_EQ(FindOpenFile("A.C", count), 2);
   EXPECT_EQ(count, 3);
   EXPECT_EQ(Requests(), (Services{"FInfo Z", "FInfo 1", "FInfo 2", "FInfo 3"}));
+}
+
+// The current file is the slot that holds its very name, however long, and
+// not a slot whose name merely ends in it.
+TEST_F(Utilities, find_open_file_for_the_current_file_takes_only_its_whole_name) {
+  const std::string deep = "/" + std::string(200, 'd') + "/util.c";
+  ServeSlots({"lib" + deep, deep}, 1);
+  int16_t count = kFindCurrent;
+  EXPECT_EQ(FindOpenFile("", count), 1);
+  ServeSlots({"x/util.c", "./util.c"}, 1);
+  EXPECT_EQ(FindOpenFile("", count = kFindCurrent), 1);
+  ServeSlots({"x/util.c", "util.c"}, 0);
+  EXPECT_EQ(FindOpenFile("", count = kFindCurrent), 0);
+  ServeSlots({"a.c"}, -1);
+  EXPECT_EQ(FindOpenFile("", count = kFindCurrent), -1) << "no current file";
 }
 
 TEST_F(Utilities, find_open_file_writes_the_count_back_even_when_nothing_is_open) {

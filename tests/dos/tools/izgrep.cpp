@@ -1,5 +1,5 @@
 // IZGREP.COM, the search tool of search mode on DOS:
-//   IZGREP [-OPTION...] WORD FILE...
+//   IZGREP [-OPTION...] [--] WORD FILE...
 // A fixed-string search printing "NAME LINE: TEXT" for every hit. COMMAND.COM
 // passes wildcards through, so the tool expands them itself, and sorts the
 // names it finds so that the order never depends on the host directory.
@@ -43,7 +43,10 @@ int Expand(const char* spec) {
 
 int main(int argc, char** argv) {
   int first = 1;
-  while (first < argc && argv[first][0] == '-') ++first;
+  // Options end at the first word that is none, or after "--", which puts
+  // a word that begins with '-' in the word's place.
+  while (first < argc && argv[first][0] == '-')
+    if (strncmp(argv[first++], "--", 3) == 0) break;
   if (first == argc) {
     dos::Print(dos::kStderr, "izgrep: no word\r\n");
     return 2;

@@ -122,7 +122,7 @@ void OutputFilter::Feed(const char* bytes, std::size_t length, std::string& out)
       state_ = State::kCarriageReturn;
       returns_ = 1;
     } else if (byte == 0x1B) {
-      pending_ = "\x1b";
+      pending_.assign(1, '\x1b');
       state_ = State::kEscape;
     } else if (byte == 0xC2) {
       state_ = State::kC2;

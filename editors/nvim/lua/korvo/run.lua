@@ -110,7 +110,13 @@ function M.run(opts)
   vim.o.hidden = true
   vim.o.shortmess = saved.shortmess .. "A"
   M.active = run
+  -- Korvo does not read the link while its command runs, so it would not
+  -- see Neovim go until the command ends: Neovim ending ends the run.
+  local leave = api.nvim_create_autocmd("VimLeavePre", {
+    callback = function() if run.pid and not run.exit_code then uv.kill(-run.pid, "sigterm") end end,
+  })
   local serve_ok, serve_err = pcall(M.serve, run, shared or link, opts)
+  pcall(api.nvim_del_autocmd, leave)
   M.active = nil
   if not serve_ok then run.link_end = "host fault: " .. tostring(serve_err) end
   link:close()

@@ -132,6 +132,9 @@ function M.open(self, name, mode)
   local buf = vim.fn.bufadd(path)
   vim.fn.bufload(buf)
   vim.bo[buf].buflisted = true
+  -- The result file: Korvo deletes it at the end and the buffer stays, so
+  -- it is a buffer of no file, which Neovim neither writes nor checks.
+  if mode == 2 then vim.bo[buf].buftype = "nofile" end
   self.list[#self.list + 1] = buf
   self.alias[buf] = name
   self.cursor[buf] = 1
@@ -141,7 +144,16 @@ end
 
 -- Reads a buffer again from disk: its lines replaced, marks dropped.
 function M.reload(self, buf)
-  api.nvim_buf_call(buf, function() vim.cmd("silent! edit!") end)
+  local f = io.open(api.nvim_buf_get_name(buf), "rb")
+  if f then
+    local data = f:read("*a")
+    f:close()
+    local lines = vim.split(data, "\n", { plain = true })
+    if lines[#lines] == "" then lines[#lines] = nil end
+    for i, l in ipairs(lines) do lines[i] = l:gsub("\r$", "") end
+    api.nvim_buf_set_lines(buf, 0, -1, false, lines)
+    vim.bo[buf].modified = false
+  end
   require("korvo.marks").clear(buf)
   self.cursor[buf] = 1
 end

@@ -153,11 +153,12 @@ function M.run(path, opts)
   local run = require("korvo.run").run({
     options = sc.args[1], korvo = opts.korvo, env = korvo_env(sc), cwd = cwd, transport = opts.transport,
     timeout_ms = sc.timeout * 1000, cursors = cursors, names = names,
-    on_request = function(r, req, regs, blocks, note)
+    on_request = not opts.count_requests and function(r, req, regs, blocks, note)
       lines[#lines + 1] = transcript.request_line(r.requests, req, regs, blocks, note)
-    end,
+    end or nil,
   })
   ui.driver = nil
+  if opts.count_requests then lines[#lines + 1] = run.requests .. " requests" end
   lines[#lines + 1] = "== link"
   local link_end = run.link_end or "the program closed the link"
   if link_end:match("no answer to type") or link_end:match("no key to press") then

@@ -9,7 +9,7 @@
 # With MEMORY_HITS (default 100000) it then runs that many hits through
 # Neovim once and prints its peak resident memory above its start.
 #
-#   tests/bench/nvim_bench.sh [BUILD_DIR] [RUNS] [HITS]
+#   [TRANSPORTS="socket shared"] [MEMORY_HITS=N] tests/bench/nvim_bench.sh [BUILD_DIR] [RUNS] [HITS]
 set -euo pipefail
 export LC_ALL=C
 repo=$(cd "$(dirname "$0")/../.." && pwd)
@@ -18,6 +18,7 @@ runs=${2:-5}
 hits=${3:-10000}
 memory_hits=${MEMORY_HITS:-100000}
 files=10
+read -r -a transports <<< "${TRANSPORTS:-socket shared}"
 bin=$build/bin
 command -v nvim >/dev/null || { echo "nvim_bench: no nvim (apt-get install neovim)" >&2; exit 2; }
 
@@ -80,17 +81,17 @@ one() {  # host transport -> seconds
 summarise() { sort -g | awk '{ t[NR] = $1 } END { m = NR % 2 ? t[(NR + 1) / 2] : (t[NR / 2] + t[NR / 2 + 1]) / 2; printf "%.3f %.3f\n", m, t[1] }'; }
 
 make_case "$work/case" "$hits"
-for transport in socket shared; do
+for transport in "${transports[@]}"; do
   : > "$work/standin.$transport"; : > "$work/nvim.$transport"
 done
 for ((r = 0; r < runs; r++)); do
-  for transport in socket shared; do
+  for transport in "${transports[@]}"; do
     one standin "$transport" >> "$work/standin.$transport"
     one nvim "$transport" >> "$work/nvim.$transport"
   done
 done
 echo "$hits hits over $files files, $runs interleaved runs each (seconds: median min)"
-for transport in socket shared; do
+for transport in "${transports[@]}"; do
   read -r sm smin < <(summarise < "$work/standin.$transport")
   read -r nm nmin < <(summarise < "$work/nvim.$transport")
   printf '%-7s stand-in %s %s   neovim %s %s   ratio of medians %.2f, of minima %.2f\n' \

@@ -15,6 +15,9 @@ function M.new()
 end
 
 local function draw(u, failure)
+  -- Without a screen (nvim --headless) there is nothing to draw on, and
+  -- Neovim would write the message to its standard error instead.
+  if #api.nvim_list_uis() == 0 then return end
   local shown = text.with_meaning(u)
   api.nvim_echo({ { shown, failure and "ErrorMsg" or "None" } }, true, {})
   vim.cmd("redraw")

@@ -42,9 +42,9 @@ local function environment(opts, program, link_vars)
   return out
 end
 
-local function read_into(pipe, parts)
+local function read_into(pipe, parts, ended)
   pipe:read_start(function(_, data)
-    if data then parts[#parts + 1] = data end
+    if data then parts[#parts + 1] = data else ended[pipe] = true end
   end)
 end
 
@@ -67,6 +67,7 @@ function M.run(opts)
   }
   for buf, line in pairs(opts.cursors or {}) do run.slots.cursor[buf] = line end
   for buf, name in pairs(opts.names or {}) do run.slots.alias[buf] = name end
+  run.slots.texts = {}
   if run.slots.current then slots.set_cursor(run.slots, run.slots.current, slots.cursor(run.slots, run.slots.current)) end
   local socket = require("korvo.transport.socket")
   local link, err = socket.new()
@@ -76,7 +77,7 @@ function M.run(opts)
   local stdio_extra = {}
   if opts.transport ~= "socket" then
     local ok, mod = pcall(require, "korvo.transport.shared")
-    shared = ok and mod.available() and mod.new(link) or nil
+    shared = ok and mod.available(link) and mod.new(link) or nil
     if shared then
       link_vars.YMSVC_SHM = "4"
       stdio_extra[1] = shared.fd
@@ -103,8 +104,9 @@ function M.run(opts)
   end
   run.pid = pid
   link:start()
-  read_into(out_pipe, run.stdout)
-  read_into(err_pipe, run.stderr)
+  local ended = {}
+  read_into(out_pipe, run.stdout, ended)
+  read_into(err_pipe, run.stderr, ended)
 
   local saved = { hidden = vim.o.hidden, shortmess = vim.o.shortmess }
   vim.o.hidden = true
@@ -123,11 +125,13 @@ function M.run(opts)
   if shared then shared:close() end
   if run.interrupted or not serve_ok then M.stop(run) end
   -- The link is closed: korvo ends by itself within moments.
-  if not vim.wait(5000, function() return exited end, 10) then
+  if not vim.wait(5000, function() return exited end, 1) then
     M.stop(run)
     vim.wait(2000, function() return exited end, 10)
   end
-  vim.wait(200, function() return out_pipe:is_closing() or not out_pipe:is_active() end, 5)
+  -- What korvo wrote last is read to the pipes' ends (a command it left
+  -- running may hold them open: not for long).
+  vim.wait(200, function() return ended[out_pipe] and ended[err_pipe] end, 5)
   for _, p in ipairs({ out_pipe, err_pipe }) do
     if not p:is_closing() then p:close() end
   end
@@ -165,6 +169,12 @@ function M.serve(run, link, opts)
         return
       end
       run.requests = run.requests + 1
+      -- The answer is made in the request's own register table; a
+      -- transcript keeps what was sent.
+      if opts.on_request then
+        req.sent = {}
+        for k, v in pairs(req.regs) do req.sent[k] = v end
+      end
       local regs, blocks, note = services.serve(run, req)
       if opts.on_request then opts.on_request(run, req, regs, blocks, note) end
       if not regs then

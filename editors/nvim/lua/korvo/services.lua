@@ -23,10 +23,10 @@ local function signed(v) return v >= 32768 and v - 65536 or v end
 -- at 3000:0000. Outside the transfer segment, as the link asks.
 M.name_segment, M.empty_segment, M.name_room = 0x2000, 0x3000, 1023
 
+-- The answer starts as the request's registers: a request is decoded
+-- afresh for each frame, so its table can be answered in place.
 local function copy(regs)
-  local r = {}
-  for k, v in pairs(regs) do r[k] = v end
-  return r
+  return regs
 end
 
 -- A text written into the output window at ES:DX, cut to the window with
@@ -45,24 +45,27 @@ local function presence(_, req)
   return r, {}
 end
 
+-- Slot numbers by letter code, from 1; 'Z' (90) stands for the current file.
+local slot_of_letter = {}
+for i = 1, #slots.letters do slot_of_letter[slots.letters:byte(i)] = i end
+
 local function finfo(run, req)
   local r = copy(req.regs)
-  local letter = string.char(lo(req.regs.DX))
+  local letter = lo(req.regs.DX)
   local s = run.slots
   local buf, slot
-  if letter == "Z" then
+  if letter == 90 then
     buf = s.current
     slot = buf and slots.index(s, buf)
   else
-    local i = slots.letters:find(letter, 1, true)
+    local i = slot_of_letter[letter]
     if i and s.list[i] then buf, slot = s.list[i], i - 1 end
   end
   r.DX = #s.list
   if buf and slot then
-    local name = slots.name(s, buf):sub(1, M.name_room)
     r.ES, r.BX = M.name_segment + 0x40 * slot, 0
-    r.CX = slot + (vim.bo[buf].modified and 256 or 0)
-    return r, { { r.ES, 0, name .. "\0" } }
+    r.CX = slot + (slots.changed(s, buf) and 256 or 0)
+    return r, { { r.ES, 0, slots.name_text(s, buf) } }
   end
   r.ES, r.BX, r.CX = M.empty_segment, 0, 0xFF
   return r, { { r.ES, 0, "\0" } }, "no file there: empty name"
@@ -93,9 +96,9 @@ end
 local function le_word(s, i) return s:byte(i) + s:byte(i + 1) * 256 end
 
 local function sgets(run, req)
+  local block = frame.bytes_at(req, req.regs.ES, req.regs.DX, 14)
   local r = copy(req.regs)
   r.DX = 0xFFFF
-  local block = frame.bytes_at(req, req.regs.ES, req.regs.DX, 14)
   if not block then return r, {}, "no request block" end
   local prompt = frame.text_at(req, le_word(block, 3), le_word(block, 1))
   local dseg, doff, capacity = le_word(block, 7), le_word(block, 5), le_word(block, 9)
@@ -176,6 +179,8 @@ local function fopen(run, req)
   local r = copy(req.regs)
   local name = frame.text_at(req, req.regs.ES, req.regs.DX)
   local answer = slots.open(run.slots, name, lo(req.regs.CX))
+  -- A file opened or read again may come with its own changed flag.
+  if answer == 0 or lo(req.regs.CX) == 2 then run.slots.changed_flags = {} end
   r.BX = answer % 65536
   return r, {}
 end
@@ -183,6 +188,8 @@ end
 -- The editor command strings of docs/standin.md "Command strings".
 function M.command(run, cmd)
   local s = run.slots
+  -- Selecting a slot changes no buffer; every other command may.
+  if cmd:sub(1, 5) ~= "$M16F" then s.changed_flags = {} end
   if cmd == "$M04F" then
     local closed = slots.close_current(s)
     return closed and "closed" or "no current file"
@@ -244,7 +251,8 @@ M.names = {
 
 -- The service name of a request ("presence" for the presence query).
 function M.name(req)
-  local bl, bh = lo(req.regs.BX), hi(req.regs.BX)
+  local bx = (req.sent or req.regs).BX
+  local bl, bh = lo(bx), hi(bx)
   if bl == 3 then return bh == 6 and "YMSVC_Pause" or "YMSVC_Screen" end
   if bl ~= 1 and bl ~= 4 then return "presence" end
   return M.names[bl][bh] or "unknown"

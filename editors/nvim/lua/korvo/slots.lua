@@ -24,7 +24,7 @@ end
 
 -- A new slot list, made at the start of a run.
 function M.new(win, cwd)
-  local self = { list = {}, cursor = {}, prepared = {}, alias = {}, win = win, cwd = cwd, current = nil }
+  local self = { list = {}, cursor = {}, prepared = {}, alias = {}, texts = {}, changed_flags = {}, win = win, cwd = cwd, current = nil }
   for _, buf in ipairs(api.nvim_list_bufs()) do
     if is_slot_buffer(buf) then self.list[#self.list + 1] = buf end
   end
@@ -43,6 +43,28 @@ end
 -- The name a slot is handed out by.
 function M.name(self, buf)
   return self.alias[buf] or api.nvim_buf_get_name(buf)
+end
+
+-- Whether a buffer has unsaved changes, as of the last command string or
+-- open: only those change it while Korvo runs.
+function M.changed(self, buf)
+  local c = self.changed_flags[buf]
+  if c == nil then
+    c = api.nvim_buf_get_option(buf, "modified")
+    self.changed_flags[buf] = c
+  end
+  return c
+end
+
+-- That name as the text handed out, cut at 1023 bytes, with its NUL; kept
+-- for the run, since nothing renames a buffer while Korvo runs.
+function M.name_text(self, buf)
+  local t = self.texts[buf]
+  if not t then
+    t = M.name(self, buf):sub(1, 1023) .. "\0"
+    self.texts[buf] = t
+  end
+  return t
 end
 
 -- Lines of a buffer; a buffer of one empty line read from an empty file
@@ -136,7 +158,7 @@ function M.open(self, name, mode)
   -- it is a buffer of no file, which Neovim neither writes nor checks.
   if mode == 2 then vim.bo[buf].buftype = "nofile" end
   self.list[#self.list + 1] = buf
-  self.alias[buf] = name
+  self.alias[buf], self.texts[buf] = name, nil
   self.cursor[buf] = 1
   M.make_current(self, buf)
   return 0
@@ -171,7 +193,7 @@ function M.close_current(self)
     self.current = nil
     api.nvim_win_set_buf(self.win, api.nvim_create_buf(true, false))
   end
-  self.cursor[buf], self.prepared[buf], self.alias[buf] = nil, nil, nil
+  self.cursor[buf], self.prepared[buf], self.alias[buf], self.texts[buf] = nil, nil, nil, nil
   pcall(api.nvim_buf_delete, buf, { force = true })
   return buf
 end

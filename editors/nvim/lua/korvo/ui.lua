@@ -30,12 +30,12 @@ end
 function M.key(parsed, on_passed_over)
   local size = { vim.o.columns, vim.o.lines }
   while true do
+    if M.driver and vim.fn.getchar(1) == 0 and not M.driver.before_key(parsed) then return false end
     local key = vim.fn.getcharstr(0)
     if key == "" then
       -- A ^C typed is taken by Neovim as an interrupt, not as a key.
-      local ok, why = vim.wait(50, function() return vim.fn.getchar(1) ~= 0 end, 10)
+      local _, why = vim.wait(M.driver and 0 or 50, function() return vim.fn.getchar(1) ~= 0 end, 10)
       if why == -2 then return nil end
-      if not ok and M.driver and not M.driver.before_key(parsed) then return false end
       redraw_on_resize(size)
     elseif key == "\3" then
       return nil

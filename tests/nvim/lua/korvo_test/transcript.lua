@@ -33,7 +33,7 @@ local function le(s, i) return s:byte(i) + s:byte(i + 1) * 256 end
 
 -- The request part and the answer part of one request's line.
 local function describe(req, regs, blocks)
-  local r = req.regs
+  local r = req.sent or req.regs
   local name = services.name(req)
   local at = function() return q(frame.text_at(req, r.ES, r.DX)) end
   local win = function() return addr(r.ES, r.DX) .. "/" .. (frame.window_at(req, r.ES, r.DX) or 0) end

@@ -35,8 +35,6 @@ local function load_ffi()
     long syscall(long number, ...);
     int sched_getcpu(void);
     int sched_yield(void);
-    struct korvo_pollfd { int fd; short events; short revents; };
-    int poll(struct korvo_pollfd *fds, unsigned long nfds, int timeout);
     struct korvo_timespec { long tv_sec; long tv_nsec; };
     uint32_t __atomic_load_4(const volatile void *ptr, int order);
     void __atomic_store_4(volatile void *ptr, uint32_t value, int order);
@@ -49,8 +47,8 @@ local function load_ffi()
 end
 
 -- Whether this Neovim can offer the region: LuaJIT's FFI and libatomic.
-function M.available()
-  return jit ~= nil and load_ffi()
+function M.available(link)
+  return jit ~= nil and link.raw and load_ffi()
 end
 
 -- Makes the sealed, mapped region for one run beside the socket link.
@@ -138,10 +136,11 @@ function M:send(bytes)
   return true
 end
 
+-- The socket turned readable or hung up: the program has gone or speaks
+-- the socket link.
 local function socket_stirs(self)
-  local p = ffi.new("struct korvo_pollfd[1]")
-  p[0].fd, p[0].events = self.link.host_fd, 1 -- POLLIN; hang-up and errors come anyway
-  return C.poll(p, 1, 0) > 0
+  self.link:pump()
+  return self.link:ready()
 end
 
 local function sleep_on(self, word, seen, ms)
@@ -182,11 +181,9 @@ function M:wait(ms)
     sleep_on(self, W.req_seq, seen, SLEEP_MS)
     self:set_state(RUNNING)
     if arrived() then return true end
-    if socket_stirs(self) then
-      return vim.wait(10, function() return self.link:ready() end, 1)
-    end
-    local ok, why = vim.wait(0, function() return false end)
-    if why == -2 then return false, -2 end
+    if socket_stirs(self) then return true end
+    local ok, why = self.link.let_events_in()
+    if not ok then return false, why end
     if uv.now() >= deadline then return false, -1 end
   end
 end

@@ -10,8 +10,11 @@ local M = {}
 
 M.notice_interval_ms = 100
 
-function M.new()
-  return { line = "", line_kind = 0, log = {}, pending = nil, last_drawn = 0, last_failure = nil }
+-- keep: whether every message of the run is kept in log (transcripts);
+-- otherwise only their number, so a pass of 100,000 hits holds no list.
+function M.new(keep)
+  return { line = "", line_kind = 0, log = keep and {} or nil, count = 0, pending = nil, last_drawn = 0,
+    last_failure = nil }
 end
 
 local function draw(u, failure)
@@ -26,7 +29,8 @@ end
 -- Shows a text of Korvo's with its kind.
 function M.show(self, bytes, kind)
   self.line, self.line_kind = bytes, kind
-  self.log[#self.log + 1] = { bytes, kind }
+  self.count = self.count + 1
+  if self.log then self.log[#self.log + 1] = { bytes, kind } end
   local u = text.shown(bytes)
   if kind == 0 then
     self.pending = nil

@@ -53,7 +53,8 @@ end
 -- "socket"), replay (answers of the prompts), on_request (called with
 -- each request and its answer), timeout_ms (no request for that long kills
 -- korvo; none by default: a command may run for minutes), cursors and
--- names (the run's cursor line and slot name of given buffers). Returns
+-- names (the run's cursor line and slot name of given buffers),
+-- keep_messages (every message kept in run.messages.log). Returns
 -- the run.
 function M.run(opts)
   local program = vim.fn.exepath(korvo_program(opts))
@@ -61,7 +62,7 @@ function M.run(opts)
   local cwd = opts.cwd or vim.fn.getcwd()
   local run = {
     slots = slots.new(api.nvim_get_current_win(), cwd),
-    messages = messages.new(),
+    messages = messages.new(opts.keep_messages),
     marked = 0, passed_over = {}, answers = {}, replay = vim.deepcopy(opts.replay or {}),
     stdout = {}, stderr = {}, requests = 0, link_end = nil, interrupted = false,
   }

@@ -121,7 +121,8 @@ local function editor_lines(run)
   local cur = s.current and slots.index(s, s.current)
   out[#out + 1] = cur and string.format("current: slot %d '%s'", cur, slots.letters:sub(cur + 1, cur + 1)) or "current: none"
   out[#out + 1] = 'message line: "' .. transcript.shown(run.messages.line) .. '"'
-  for i, m in ipairs(run.messages.log) do
+  if not run.messages.log then out[#out + 1] = "messages: " .. run.messages.count end
+  for i, m in ipairs(run.messages.log or {}) do
     out[#out + 1] = string.format('message %d kind %d: "%s"', i, m[2], transcript.shown(m[1]))
   end
   return out
@@ -152,7 +153,7 @@ function M.run(path, opts)
   ui.driver = typist(sc, state)
   local run = require("korvo.run").run({
     options = sc.args[1], korvo = opts.korvo, env = korvo_env(sc), cwd = cwd, transport = opts.transport,
-    timeout_ms = sc.timeout * 1000, cursors = cursors, names = names,
+    timeout_ms = sc.timeout * 1000, cursors = cursors, names = names, keep_messages = not opts.count_requests,
     on_request = not opts.count_requests and function(r, req, regs, blocks, note)
       lines[#lines + 1] = transcript.request_line(r.requests, req, regs, blocks, note)
     end or nil,

@@ -25,6 +25,16 @@ local function show_output(run)
     api.nvim_win_set_buf(0, buf)
     vim.cmd("wincmd p")
   end
+  -- One line that fits, so that no "Press ENTER" follows a run; the
+  -- messages it sums up are in :messages already.
+  vim.cmd("redraw")
+  local room = math.max(20, vim.v.echospace)
+  if vim.fn.strdisplaywidth(end_line) > room then
+    end_line = vim.fn.strcharpart(end_line, 0, room - 3) .. "..."
+    while vim.fn.strdisplaywidth(end_line) > room do
+      end_line = vim.fn.strcharpart(end_line, 0, vim.fn.strchars(end_line) - 4) .. "..."
+    end
+  end
   api.nvim_echo({ { end_line, run.exit_code == 0 and "None" or "WarningMsg" } }, true, {})
 end
 

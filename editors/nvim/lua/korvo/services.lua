@@ -78,10 +78,17 @@ local function screen(run, req)
   return copy(req.regs), {}
 end
 
--- Pauses are not slept: a notice stays on the message line until the
--- next message, and a pause of one tick after every progress line would
--- cost 550 s at 10,000 hits.
-local function pause(_, req)
+-- A pause of one tick (after every progress line) is not slept: it would
+-- cost 550 s at 10,000 hits. A longer one (30 ticks after a notice such as
+-- "no more tag information") holds the notice on the screen until its time
+-- is up or a key is typed, which it leaves for what comes next. Without a
+-- screen nothing is held.
+local function pause(run, req)
+  local ticks = req.regs.DX
+  if ticks >= 2 and #api.nvim_list_uis() > 0 then
+    messages.flush(run.messages)
+    vim.wait(math.floor(ticks * 1000 / 18.2), function() return vim.fn.getchar(1) ~= 0 end, 10)
+  end
   return copy(req.regs), {}
 end
 

@@ -49,6 +49,21 @@ local function inside_transfer(seg, off, len)
   return true
 end
 
+-- Bytes of a frame are read through a pointer where LuaJIT's FFI is
+-- there: its compiler gives up on one call that returns all 30 header
+-- bytes, and would run the decoding of every request interpreted.
+local ok_ffi, ffi = pcall(require, "ffi")
+local bytes_of = (ok_ffi and jit) and ffi.typeof("const uint8_t *") or nil
+local header = bytes_of and ffi.new("uint8_t[28]") or nil
+
+-- The 16-bit word at 0-based offset o of the frame.
+local word_at
+if bytes_of then
+  word_at = function(p, o) return p[o] + p[o + 1] * 256 end
+else
+  word_at = function(s, o) local lo, hi = byte(s, o + 1, o + 2); return lo + hi * 256 end
+end
+
 -- Decodes a whole request frame of exactly its size: { regs = {...},
 -- inputs = { {seg, off, len, data} }, windows = { {seg, off, len} } }.
 -- One pass over the frame; every block is checked before anything acts.
@@ -58,36 +73,55 @@ function M.decode_request(s)
     if n >= 2 and s:sub(1, 2) ~= "KQ" then return nil, "wrong magic" end
     return nil, "link closed in the middle of a frame"
   end
-  local k, q, v1, v2, ax1, ax2, bx1, bx2, cx1, cx2, dx1, dx2, si1, si2, di1, di2, c1, c2,
-    es1, es2, cs1, cs2, ss1, ss2, ds1, ds2, i1, i2, o1, o2 = byte(s, 1, 30)
-  if k ~= 75 or q ~= 81 then return nil, "wrong magic" end
-  if v1 ~= 1 or v2 ~= 0 then return nil, "wrong version" end
-  local regs = { AX = ax1 + ax2 * 256, BX = bx1 + bx2 * 256, CX = cx1 + cx2 * 256, DX = dx1 + dx2 * 256,
-    SI = si1 + si2 * 256, DI = di1 + di2 * 256, carry = c1 + c2 * 256, ES = es1 + es2 * 256,
-    CS = cs1 + cs2 * 256, SS = ss1 + ss2 * 256, DS = ds1 + ds2 * 256 }
+  local p = bytes_of and bytes_of(s) or s
+  if word_at(p, 0) ~= 0x514B then return nil, "wrong magic" end
+  if word_at(p, 2) ~= 1 then return nil, "wrong version" end
+  local regs = { AX = word_at(p, 4), BX = word_at(p, 6), CX = word_at(p, 8), DX = word_at(p, 10),
+    SI = word_at(p, 12), DI = word_at(p, 14), carry = word_at(p, 16), ES = word_at(p, 18),
+    CS = word_at(p, 20), SS = word_at(p, 22), DS = word_at(p, 24) }
   local inputs, windows = {}, {}
-  local at = M.header_size + 1
-  for i = 1, i1 + i2 * 256 do
-    if at + 5 > n then return nil, "link closed in the middle of a frame" end
-    local a1, a2, b1, b2, l1, l2 = byte(s, at, at + 5)
-    local seg, off, len = a1 + a2 * 256, b1 + b2 * 256, l1 + l2 * 256
+  local at = M.header_size
+  for i = 1, word_at(p, 26) do
+    if at + 6 > n then return nil, "link closed in the middle of a frame" end
+    local seg, off, len = word_at(p, at), word_at(p, at + 2), word_at(p, at + 4)
     local ok, why = inside_transfer(seg, off, len)
     if not ok then return nil, why end
-    if at + 5 + len > n then return nil, "link closed in the middle of a frame" end
-    inputs[i] = { seg, off, len, s:sub(at + 6, at + 5 + len) }
+    if at + 6 + len > n then return nil, "link closed in the middle of a frame" end
+    inputs[i] = { seg, off, len, s:sub(at + 7, at + 6 + len) }
     at = at + 6 + len
   end
-  for i = 1, o1 + o2 * 256 do
-    if at + 5 > n then return nil, "link closed in the middle of a frame" end
-    local a1, a2, b1, b2, l1, l2 = byte(s, at, at + 5)
-    local seg, off, len = a1 + a2 * 256, b1 + b2 * 256, l1 + l2 * 256
+  for i = 1, word_at(p, 28) do
+    if at + 6 > n then return nil, "link closed in the middle of a frame" end
+    local seg, off, len = word_at(p, at), word_at(p, at + 2), word_at(p, at + 4)
     local ok, why = inside_transfer(seg, off, len)
     if not ok then return nil, why end
     windows[i] = { seg, off, len }
     at = at + 6
   end
-  if at - 1 ~= n then return nil, "bytes after the frame" end
+  if at ~= n then return nil, "bytes after the frame" end
   return { regs = regs, inputs = inputs, windows = windows }
+end
+
+local order = M.regs
+
+-- The 28 bytes before an answer's blocks.
+local function answer_header(regs, count)
+  if header then
+    header[0], header[1], header[2], header[3] = 75, 65, 1, 0
+    for i = 1, 11 do
+      local v = (regs[order[i]] or 0) % 65536
+      header[2 + 2 * i], header[3 + 2 * i] = v % 256, floor(v / 256)
+    end
+    header[26], header[27] = count % 256, floor(count / 256)
+    return ffi.string(header, 28)
+  end
+  local parts = { "KA", char(1, 0) }
+  for i = 1, 11 do
+    local v = (regs[order[i]] or 0) % 65536
+    parts[#parts + 1] = char(v % 256, floor(v / 256))
+  end
+  parts[#parts + 1] = char(count % 256, floor(count / 256))
+  return concat(parts)
 end
 
 local function lohi(v)
@@ -98,20 +132,8 @@ end
 -- Encodes an answer: the registers (a table by name) and blocks, each
 -- { seg, off, bytes }.
 function M.encode_answer(regs, blocks)
-  local a1, a2 = lohi(regs.AX or 0)
-  local b1, b2 = lohi(regs.BX or 0)
-  local c1, c2 = lohi(regs.CX or 0)
-  local d1, d2 = lohi(regs.DX or 0)
-  local s1, s2 = lohi(regs.SI or 0)
-  local e1, e2 = lohi(regs.DI or 0)
-  local f1, f2 = lohi(regs.carry or 0)
-  local g1, g2 = lohi(regs.ES or 0)
-  local h1, h2 = lohi(regs.CS or 0)
-  local j1, j2 = lohi(regs.SS or 0)
-  local k1, k2 = lohi(regs.DS or 0)
   local count = #blocks
-  local head = char(75, 65, 1, 0, a1, a2, b1, b2, c1, c2, d1, d2, s1, s2, e1, e2, f1, f2,
-    g1, g2, h1, h2, j1, j2, k1, k2, count % 256, floor(count / 256))
+  local head = answer_header(regs, count)
   if count == 0 then return head end
   local parts = { head }
   for _, b in ipairs(blocks) do

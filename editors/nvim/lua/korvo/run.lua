@@ -155,7 +155,10 @@ end
 
 -- Serves requests until the link closes or breaks.
 function M.serve(run, link, opts)
-  local last = uv.now()
+  -- When the wait for the next request began; nil while requests come.
+  -- (The clock is read only when waiting: a call out of Lua in the loop of
+  -- every request would cost more than the rest of the loop.)
+  local since
   while true do
     local bytes, fault = link:take()
     if fault then
@@ -163,7 +166,7 @@ function M.serve(run, link, opts)
       return
     end
     if bytes then
-      last = uv.now()
+      since = nil
       local req, why = frame.decode_request(bytes)
       if not req then
         run.link_end = "the editor closed the link: " .. why
@@ -189,13 +192,14 @@ function M.serve(run, link, opts)
       run.link_end = link:fault_text() or "the program closed the link"
       return
     else
-      local ok, why = link:wait(opts.timeout_ms and math.max(1, opts.timeout_ms - (uv.now() - last)) or 1000)
+      since = since or uv.now()
+      local ok, why = link:wait(opts.timeout_ms and math.max(1, opts.timeout_ms - (uv.now() - since)) or 1000)
       if not ok and why == -2 then
         run.interrupted = true
         run.link_end = "interrupted (^C): the editor closed the link"
         return
       end
-      if opts.timeout_ms and uv.now() - last >= opts.timeout_ms then
+      if opts.timeout_ms and uv.now() - since >= opts.timeout_ms then
         run.link_end = "no request for " .. opts.timeout_ms / 1000 .. " s: korvo killed"
         M.stop(run)
         return

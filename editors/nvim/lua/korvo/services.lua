@@ -83,11 +83,13 @@ end
 -- "no more tag information") holds the notice on the screen until its time
 -- is up or a key is typed, which it leaves for what comes next. Without a
 -- screen nothing is held.
+local function key_typed() return vim.fn.getchar(1) ~= 0 end
+
 local function pause(run, req)
   local ticks = req.regs.DX
   if ticks >= 2 and #api.nvim_list_uis() > 0 then
     messages.flush(run.messages)
-    vim.wait(math.floor(ticks * 1000 / 18.2), function() return vim.fn.getchar(1) ~= 0 end, 10)
+    vim.wait(math.floor(ticks * 1000 / 18.2), key_typed, 10)
   end
   return copy(req.regs), {}
 end

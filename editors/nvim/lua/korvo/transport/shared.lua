@@ -95,7 +95,10 @@ end
 
 local function now_us() return uv.hrtime() / 1000 end
 
-function M:attached() return load(self, W.attached) == 1 end
+function M:attached()
+  if not self.is_attached then self.is_attached = load(self, W.attached) == 1 end
+  return self.is_attached
+end
 
 -- A request frame from the region or the socket; nil; or nil and a fault.
 function M:take()
@@ -153,16 +156,17 @@ end
 -- bounded spin while the program runs, then a futex sleep of at most 50 ms,
 -- after which the socket is looked at and Neovim's own events are let in
 -- (so ^C and a resize are seen). Returns like vim.wait.
+local function arrived(self) return load(self, W.req_seq) ~= self.expected - 1 end
+
 function M:wait(ms)
   if not self:attached() then return self.link:wait(math.min(ms, 10)) end
   local deadline = uv.now() + ms
-  local function arrived() return load(self, W.req_seq) ~= self.expected - 1 end
   -- Spin: a peer that this side has just woken is about to run.
   local start = now_us()
   local woken = self.peer_woken
   self.peer_woken = false
   while true do
-    if arrived() then return true end
+    if arrived(self) then return true end
     local t = now_us() - start
     local peer_running = load(self, W.program_state) == RUNNING
     if woken and not peer_running and t < WOKEN_SPIN_US then
@@ -180,7 +184,7 @@ function M:wait(ms)
     if seen ~= self.expected - 1 then self:set_state(RUNNING); return true end
     sleep_on(self, W.req_seq, seen, SLEEP_MS)
     self:set_state(RUNNING)
-    if arrived() then return true end
+    if arrived(self) then return true end
     if socket_stirs(self) then return true end
     local ok, why = self.link.let_events_in()
     if not ok then return false, why end

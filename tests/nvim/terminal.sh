@@ -52,6 +52,15 @@ await "Korvo Tagjump - ^N:Next / ^B:Back / ESC:End"
 expect_line ">>int alpha;" "no sign on the first hit of one.c"
 keys C-n
 await ">>int alpha2;"
+# A resize during the walk is drawn at once, at the new size.
+tmux -L "$server" resize-window -t t -x 100 -y 30
+i=0
+while [ "$(screen | sed -n 29p | wc -c)" -le 81 ]; do
+  i=$((i + 1))
+  [ $i -le 50 ] || { echo "FAIL: the resize during the walk was not drawn"; screen; exit 1; }
+  sleep 0.1
+done
+tmux -L "$server" resize-window -t t -x 80 -y 24
 keys C-n
 await ">>void alpha(void);"
 keys C-n

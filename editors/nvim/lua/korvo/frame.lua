@@ -64,6 +64,8 @@ else
   word_at = function(s, o) local lo, hi = byte(s, o + 1, o + 2); return lo + hi * 256 end
 end
 
+local none = setmetatable({}, { __newindex = function() error("the empty block list is shared") end })
+
 -- Decodes a whole request frame of exactly its size: { regs = {...},
 -- inputs = { {seg, off, len, data} }, windows = { {seg, off, len} } }.
 -- One pass over the frame; every block is checked before anything acts.
@@ -79,9 +81,13 @@ function M.decode_request(s)
   local regs = { AX = word_at(p, 4), BX = word_at(p, 6), CX = word_at(p, 8), DX = word_at(p, 10),
     SI = word_at(p, 12), DI = word_at(p, 14), carry = word_at(p, 16), ES = word_at(p, 18),
     CS = word_at(p, 20), SS = word_at(p, 22), DS = word_at(p, 24) }
-  local inputs, windows = {}, {}
+  local input_count, window_count = word_at(p, 26), word_at(p, 28)
+  -- Most requests carry registers only: they share one empty list, which
+  -- nothing writes to.
+  local inputs = input_count > 0 and {} or none
+  local windows = window_count > 0 and {} or none
   local at = M.header_size
-  for i = 1, word_at(p, 26) do
+  for i = 1, input_count do
     if at + 6 > n then return nil, "link closed in the middle of a frame" end
     local seg, off, len = word_at(p, at), word_at(p, at + 2), word_at(p, at + 4)
     local ok, why = inside_transfer(seg, off, len)
@@ -90,7 +96,7 @@ function M.decode_request(s)
     inputs[i] = { seg, off, len, s:sub(at + 7, at + 6 + len) }
     at = at + 6 + len
   end
-  for i = 1, word_at(p, 28) do
+  for i = 1, window_count do
     if at + 6 > n then return nil, "link closed in the middle of a frame" end
     local seg, off, len = word_at(p, at), word_at(p, at + 2), word_at(p, at + 4)
     local ok, why = inside_transfer(seg, off, len)
@@ -135,6 +141,15 @@ function M.encode_answer(regs, blocks)
   local count = #blocks
   local head = answer_header(regs, count)
   if count == 0 then return head end
+  if count == 1 then
+    local b = blocks[1]
+    local x1, x2 = lohi(b[1])
+    local y1, y2 = lohi(b[2])
+    local z1, z2 = lohi(#b[3])
+    local out = head .. char(x1, x2, y1, y2, z1, z2) .. b[3]
+    if #out > M.max_frame then return nil, "answer larger than 1 MiB" end
+    return out
+  end
   local parts = { head }
   for _, b in ipairs(blocks) do
     local x1, x2 = lohi(b[1])

@@ -1,6 +1,7 @@
 -- Fault cases of the Neovim host, each followed by a sound run in the same
 -- Neovim: Korvo killed mid-run, a broken frame, ^C in the walk. Each must
 -- end quickly with a clear line, leave no run active and no result file.
+-- Then :KorvoAgain, which must need no one to type.
 local uv = require("korvo.uv")
 local run_mod = require("korvo.run")
 local ui = require("korvo.ui")
@@ -79,6 +80,18 @@ function M.main(bin)
   check(r.interrupted, "^C: the run was not interrupted: " .. run_mod.end_line(r))
   check(uv.fs_stat(tmp .. "/_KORVO_.TMP") == nil, "^C: the result file is still there")
   sound_run(tmp, bin, "^C")
+
+  -- :KorvoAgain runs the last run with its answers: nobody types this time.
+  vim.g.korvo_program = bin .. "/korvo"
+  vim.env.TMP = tmp
+  vim.env.PATH = bin .. ":" .. vim.env.PATH
+  typing({ "alpha", "a.c" }, { "\27" })
+  local first = require("korvo").korvo("t")
+  typing({}, { "\27" })
+  local again = require("korvo").again()
+  check(first and first.marked == 1, "again: the first run marked " .. tostring(first and first.marked))
+  check(again and again.marked == 1 and again.exit_code == 0,
+    "again: " .. (again and run_mod.end_line(again) or "did not run"))
 
   ui.driver = nil
   vim.fn.delete(tmp, "rf")

@@ -9,7 +9,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev libncurses-dev tmux locales
-          clang libclang-rt-dev llvm)
+          clang libclang-rt-dev llvm
+          neovim libatomic1)  # neovim: the Neovim host and its tests (label nvim)
 missing=()
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")

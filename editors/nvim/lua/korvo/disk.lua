@@ -1,0 +1,74 @@
+-- Names on disk, as docs/standin.md "Names on disk" has every host find
+-- them: the name as given first, then part by part without regard to ASCII
+-- letter case, with `\` and `/` both separating parts.
+local uv = require("korvo.uv")
+local M = {}
+
+local function exists(path)
+  return uv.fs_stat(path) ~= nil
+end
+
+local function join(dir, part)
+  if dir:sub(-1) == "/" then return dir .. part end
+  return dir .. "/" .. part
+end
+
+-- The entry of dir that matches part when ASCII case is ignored, the first
+-- in byte order when several do.
+local function entry_like(dir, part)
+  if exists(join(dir, part)) then return part end
+  local handle = uv.fs_scandir(dir)
+  if not handle then return nil end
+  local want, found = part:upper(), nil
+  while true do
+    local name = uv.fs_scandir_next(handle)
+    if not name then break end
+    if name:upper() == want and (found == nil or name < found) then found = name end
+  end
+  return found
+end
+
+-- The full path of an existing file that name stands for, seen from cwd;
+-- nil when nothing on disk matches.
+function M.resolve(name, cwd)
+  if name == nil or name == "" then return nil end
+  local slashed = name:gsub("\\", "/")
+  local whole = slashed:sub(1, 1) == "/" and slashed or join(cwd, slashed)
+  if exists(whole) then return M.normal(whole) end
+  local dir = slashed:sub(1, 1) == "/" and "/" or cwd
+  for part in slashed:gmatch("[^/]+") do
+    if part ~= "." then
+      local found = part == ".." and ".." or entry_like(dir, part)
+      if not found then return nil end
+      dir = join(dir, found)
+    end
+  end
+  return M.normal(dir)
+end
+
+-- A full path without "." and ".." parts or doubled separators.
+function M.normal(path)
+  local parts = {}
+  for part in path:gmatch("[^/]+") do
+    if part == ".." then
+      parts[#parts] = nil
+    elseif part ~= "." then
+      parts[#parts + 1] = part
+    end
+  end
+  return "/" .. table.concat(parts, "/")
+end
+
+-- Where a path really lies, for telling two names of one file apart.
+function M.real(path)
+  return uv.fs_realpath(path) or path
+end
+
+-- A regular file of this user that is no symbolic link: what a host may
+-- safely open when Korvo hands it the result file on a shared directory.
+function M.own_regular_file(path)
+  local st = uv.fs_lstat(path)
+  return st ~= nil and st.type == "file" and st.uid == uv.getuid()
+end
+
+return M

@@ -1,0 +1,203 @@
+-- The link's frames (docs/hosting.md "Frames"): a request frame read and
+-- checked whole before anything acts on it, and an answer frame built from
+-- registers and blocks. A frame that breaks the page is a fault string; the
+-- caller closes the link on it.
+local M = {}
+
+local byte, char, concat = string.byte, string.char, table.concat
+local floor = math.floor
+
+M.max_frame = 1024 * 1024
+M.transfer_segment = 0x8000
+M.header_size = 30 -- magic, version, 11 registers, two counts
+
+-- Register order of the frames.
+M.regs = { "AX", "BX", "CX", "DX", "SI", "DI", "carry", "ES", "CS", "SS", "DS" }
+
+local function word(s, i)
+  local lo, hi = byte(s, i, i + 1)
+  return lo + hi * 256
+end
+M.word = word
+
+-- Size of the request frame that starts s, once enough of it is there to
+-- tell; nil while more bytes are needed, or nil and a fault.
+function M.request_size(s)
+  local n = #s
+  if n < M.header_size then
+    if n >= 2 and s:sub(1, 2) ~= "KQ" then return nil, "wrong magic" end
+    return nil
+  end
+  if s:sub(1, 2) ~= "KQ" then return nil, "wrong magic" end
+  if word(s, 3) ~= 1 then return nil, "wrong version" end
+  local inputs, outputs = word(s, 27), word(s, 29)
+  local at = M.header_size + 1
+  for _ = 1, inputs do
+    if n < at + 5 then return nil end
+    at = at + 6 + word(s, at + 4)
+    if at - 1 > M.max_frame then return nil, "frame larger than 1 MiB" end
+  end
+  local size = at - 1 + 6 * outputs
+  if size > M.max_frame then return nil, "frame larger than 1 MiB" end
+  if n < size then return nil end
+  return size
+end
+
+local function inside_transfer(seg, off, len)
+  if off + len > 65536 then return false, "block out of bounds" end
+  if seg ~= M.transfer_segment then return false, "block outside the transfer segment" end
+  return true
+end
+
+-- Bytes of a frame are read through a pointer where LuaJIT's FFI is
+-- there: its compiler gives up on one call that returns all 30 header
+-- bytes, and would run the decoding of every request interpreted.
+local ok_ffi, ffi = pcall(require, "ffi")
+local bytes_of = (ok_ffi and jit) and ffi.typeof("const uint8_t *") or nil
+local header = bytes_of and ffi.new("uint8_t[28]") or nil
+
+-- The 16-bit word at 0-based offset o of the frame.
+local word_at
+if bytes_of then
+  word_at = function(p, o) return p[o] + p[o + 1] * 256 end
+else
+  word_at = function(s, o) local lo, hi = byte(s, o + 1, o + 2); return lo + hi * 256 end
+end
+
+local none = setmetatable({}, { __newindex = function() error("the empty block list is shared") end })
+
+-- Decodes a whole request frame of exactly its size: { regs = {...},
+-- inputs = { {seg, off, len, data} }, windows = { {seg, off, len} } }.
+-- One pass over the frame; every block is checked before anything acts.
+function M.decode_request(s)
+  local n = #s
+  if n < M.header_size then
+    if n >= 2 and s:sub(1, 2) ~= "KQ" then return nil, "wrong magic" end
+    return nil, "link closed in the middle of a frame"
+  end
+  local p = bytes_of and bytes_of(s) or s
+  if word_at(p, 0) ~= 0x514B then return nil, "wrong magic" end
+  if word_at(p, 2) ~= 1 then return nil, "wrong version" end
+  local regs = { AX = word_at(p, 4), BX = word_at(p, 6), CX = word_at(p, 8), DX = word_at(p, 10),
+    SI = word_at(p, 12), DI = word_at(p, 14), carry = word_at(p, 16), ES = word_at(p, 18),
+    CS = word_at(p, 20), SS = word_at(p, 22), DS = word_at(p, 24) }
+  local input_count, window_count = word_at(p, 26), word_at(p, 28)
+  -- Most requests carry registers only: they share one empty list, which
+  -- nothing writes to.
+  local inputs = input_count > 0 and {} or none
+  local windows = window_count > 0 and {} or none
+  local at = M.header_size
+  for i = 1, input_count do
+    if at + 6 > n then return nil, "link closed in the middle of a frame" end
+    local seg, off, len = word_at(p, at), word_at(p, at + 2), word_at(p, at + 4)
+    local ok, why = inside_transfer(seg, off, len)
+    if not ok then return nil, why end
+    if at + 6 + len > n then return nil, "link closed in the middle of a frame" end
+    inputs[i] = { seg, off, len, s:sub(at + 7, at + 6 + len) }
+    at = at + 6 + len
+  end
+  for i = 1, window_count do
+    if at + 6 > n then return nil, "link closed in the middle of a frame" end
+    local seg, off, len = word_at(p, at), word_at(p, at + 2), word_at(p, at + 4)
+    local ok, why = inside_transfer(seg, off, len)
+    if not ok then return nil, why end
+    windows[i] = { seg, off, len }
+    at = at + 6
+  end
+  if at ~= n then return nil, "bytes after the frame" end
+  return { regs = regs, inputs = inputs, windows = windows }
+end
+
+local order = M.regs
+
+-- The 28 bytes before an answer's blocks.
+local function answer_header(regs, count)
+  if header then
+    header[0], header[1], header[2], header[3] = 75, 65, 1, 0
+    for i = 1, 11 do
+      local v = (regs[order[i]] or 0) % 65536
+      header[2 + 2 * i], header[3 + 2 * i] = v % 256, floor(v / 256)
+    end
+    header[26], header[27] = count % 256, floor(count / 256)
+    return ffi.string(header, 28)
+  end
+  local parts = { "KA", char(1, 0) }
+  for i = 1, 11 do
+    local v = (regs[order[i]] or 0) % 65536
+    parts[#parts + 1] = char(v % 256, floor(v / 256))
+  end
+  parts[#parts + 1] = char(count % 256, floor(count / 256))
+  return concat(parts)
+end
+
+local function lohi(v)
+  v = v % 65536
+  return v % 256, floor(v / 256)
+end
+
+-- Encodes an answer: the registers (a table by name) and blocks, each
+-- { seg, off, bytes }.
+function M.encode_answer(regs, blocks)
+  local count = #blocks
+  local head = answer_header(regs, count)
+  if count == 0 then return head end
+  if count == 1 then
+    local b = blocks[1]
+    local x1, x2 = lohi(b[1])
+    local y1, y2 = lohi(b[2])
+    local z1, z2 = lohi(#b[3])
+    local out = head .. char(x1, x2, y1, y2, z1, z2) .. b[3]
+    if #out > M.max_frame then return nil, "answer larger than 1 MiB" end
+    return out
+  end
+  local parts = { head }
+  for _, b in ipairs(blocks) do
+    local x1, x2 = lohi(b[1])
+    local y1, y2 = lohi(b[2])
+    local z1, z2 = lohi(#b[3])
+    parts[#parts + 1] = char(x1, x2, y1, y2, z1, z2)
+    parts[#parts + 1] = b[3]
+  end
+  local out = concat(parts)
+  if #out > M.max_frame then return nil, "answer larger than 1 MiB" end
+  return out
+end
+
+-- The NUL-terminated text at a far address, read from the request's input
+-- blocks; an address that no block holds reads as an empty text.
+function M.text_at(req, seg, off)
+  local linear = seg * 16 + off
+  for _, b in ipairs(req.inputs) do
+    local start = b[1] * 16 + b[2]
+    if linear >= start and linear < start + b[3] then
+      local from = linear - start + 1
+      local nul = b[4]:find("\0", from, true)
+      return b[4]:sub(from, (nul or (b[3] + 1)) - 1), true
+    end
+  end
+  return "", false
+end
+
+-- Raw bytes at a far address (the string-input request block).
+function M.bytes_at(req, seg, off, len)
+  local linear = seg * 16 + off
+  for _, b in ipairs(req.inputs) do
+    local start = b[1] * 16 + b[2]
+    if linear >= start and linear + len <= start + b[3] then
+      return b[4]:sub(linear - start + 1, linear - start + len)
+    end
+  end
+  return nil
+end
+
+-- The output window that starts at a far address: its capacity, or nil.
+function M.window_at(req, seg, off)
+  local linear = seg * 16 + off
+  for _, w in ipairs(req.windows) do
+    local start = w[1] * 16 + w[2]
+    if linear >= start and linear < start + w[3] then return start + w[3] - linear end
+  end
+  return nil
+end
+
+return M

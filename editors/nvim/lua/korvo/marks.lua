@@ -1,0 +1,59 @@
+-- Korvo's marks: one extmark a marked line in the plugin's namespace, drawn
+-- as a sign with a line highlight. They stay after the run, as an editor
+-- keeps its marks, until :KorvoClear or a reload of the file.
+local api = vim.api
+local M = {}
+
+M.ns = api.nvim_create_namespace("korvo")
+
+local function define_highlights()
+  api.nvim_set_hl(0, "KorvoMark", { default = true, link = "Search" })
+  api.nvim_set_hl(0, "KorvoMarkLine", { default = true, link = "CursorLine" })
+end
+define_highlights()
+
+-- Marks count lines from line in buf; lines outside the buffer are left
+-- alone. Returns how many were outside.
+function M.mark(buf, line, count, last)
+  local outside = 0
+  for l = line, line + count - 1 do
+    if l < 1 or l > last then
+      outside = outside + 1
+    elseif #api.nvim_buf_get_extmarks(buf, M.ns, { l - 1, 0 }, { l - 1, 0 }, { limit = 1 }) == 0 then
+      api.nvim_buf_set_extmark(buf, M.ns, l - 1, 0, {
+        sign_text = ">>", sign_hl_group = "KorvoMark", line_hl_group = "KorvoMarkLine",
+      })
+    end
+  end
+  return outside
+end
+
+-- The marked lines of buf, in order.
+function M.lines(buf)
+  local seen, out = {}, {}
+  for _, m in ipairs(api.nvim_buf_get_extmarks(buf, M.ns, 0, -1, {})) do
+    local l = m[2] + 1
+    if not seen[l] then seen[l] = true; out[#out + 1] = l end
+  end
+  table.sort(out)
+  return out
+end
+
+function M.clear(buf)
+  if api.nvim_buf_is_valid(buf) then api.nvim_buf_clear_namespace(buf, M.ns, 0, -1) end
+end
+
+function M.clear_all()
+  for _, buf in ipairs(api.nvim_list_bufs()) do M.clear(buf) end
+end
+
+-- "$M11J": the mark margin of the buffer's windows is shown from now on.
+-- It changes no mark: Korvo sends it again for a file it has already marked
+-- in during the same pass.
+function M.prepare(buf)
+  for _, win in ipairs(vim.fn.win_findbuf(buf)) do
+    vim.wo[win].signcolumn = "yes"
+  end
+end
+
+return M

@@ -1,0 +1,68 @@
+-- Korvo's messages in Neovim: the message line and :messages. Failures
+-- (kind 0) are shown and kept at once; notices are drawn at most every
+-- 100 ms, so that a marking pass of many hits does not pay a redraw for
+-- each progress line, and the last one is always drawn before Korvo waits
+-- for the person or ends.
+local api = vim.api
+local text = require("korvo.text")
+local uv = require("korvo.uv")
+local M = {}
+
+M.notice_interval_ms = 100
+
+-- keep: whether every message of the run is kept in log (transcripts);
+-- otherwise only their number, so a pass of 100,000 hits holds no list.
+function M.new(keep)
+  return { line = "", line_kind = 0, log = keep and {} or nil, count = 0, pending = nil, last_drawn = 0,
+    last_failure = nil }
+end
+
+local function draw(u, failure)
+  -- Without a screen (nvim --headless) there is nothing to draw on, and
+  -- Neovim would write the message to its standard error instead.
+  if #api.nvim_list_uis() == 0 then return end
+  local shown = text.with_meaning(u)
+  api.nvim_echo({ { shown, failure and "ErrorMsg" or "None" } }, true, {})
+  vim.cmd("redraw")
+end
+
+-- Shows a text of Korvo's with its kind.
+function M.show(self, bytes, kind)
+  self.line, self.line_kind = bytes, kind
+  self.count = self.count + 1
+  if self.log then self.log[#self.log + 1] = { bytes, kind } end
+  local u = text.shown(bytes)
+  if kind == 0 then
+    self.pending = nil
+    self.last_failure = u
+    draw(u, true)
+    return
+  end
+  local now = uv.now()
+  if now - self.last_drawn >= M.notice_interval_ms then
+    self.pending = nil
+    self.last_drawn = now
+    draw(u, false)
+  else
+    self.pending = u
+  end
+end
+
+-- Draws a notice held back by the interval.
+function M.flush(self)
+  if self.pending then
+    local u = self.pending
+    self.pending = nil
+    self.last_drawn = uv.now()
+    draw(u, false)
+  end
+end
+
+-- Screen 1: the screen is the editor's again; a notice leaves the message
+-- line, a failure stays. (Neovim's echo area keeps showing it until the next
+-- message; no pause is slept.)
+function M.screen_back(self)
+  if self.line_kind ~= 0 then self.line, self.line_kind = "", 0 end
+end
+
+return M

@@ -1,0 +1,284 @@
+-- The presence query and the thirteen services, answered with Neovim's own
+-- parts (docs/standin.md "The services"). Each handler takes the run and
+-- the decoded request and returns the answer registers, the answer blocks
+-- and a note of what the editor did (for transcripts).
+local api = vim.api
+local frame = require("korvo.frame")
+local slots = require("korvo.slots")
+local marks = require("korvo.marks")
+local messages = require("korvo.messages")
+local keys = require("korvo.keys")
+local place = require("korvo.place")
+local text = require("korvo.text")
+local ui = require("korvo.ui")
+local M = {}
+
+local floor = math.floor
+local function lo(v) return v % 256 end
+local function hi(v) return floor(v / 256) % 256 end
+local function signed(v) return v >= 32768 and v - 65536 or v end
+
+-- Where the editor hands out the names of slots: slot i at 2000h + 40h*i,
+-- offset 0, 1 KiB each (a longer name is cut at 1023 bytes); the empty text
+-- at 3000:0000. Outside the transfer segment, as the link asks.
+M.name_segment, M.empty_segment, M.name_room = 0x2000, 0x3000, 1023
+
+-- The answer starts as the request's registers: a request is decoded
+-- afresh for each frame, so its table can be answered in place.
+local function copy(regs)
+  return regs
+end
+
+-- A text written into the output window at ES:DX, cut to the window with
+-- its NUL; nil when the request holds no window there.
+local function write_text(req, s)
+  local room = frame.window_at(req, req.regs.ES, req.regs.DX)
+  if not room then return nil end
+  s = text.cut(s, room - 1)
+  return { req.regs.ES, req.regs.DX, s .. "\0" }, s
+end
+
+local function presence(_, req)
+  local r = copy(req.regs)
+  r.AX = 0x594D
+  r.BX = 1 + 30 * 256
+  return r, {}
+end
+
+-- Slot numbers by letter code, from 1; 'Z' (90) stands for the current file.
+local slot_of_letter = {}
+for i = 1, #slots.letters do slot_of_letter[slots.letters:byte(i)] = i end
+
+local function finfo(run, req)
+  local r = copy(req.regs)
+  local letter = lo(req.regs.DX)
+  local s = run.slots
+  local buf, slot
+  if letter == 90 then
+    buf = s.current
+    slot = buf and slots.index(s, buf)
+  else
+    local i = slot_of_letter[letter]
+    if i and s.list[i] then buf, slot = s.list[i], i - 1 end
+  end
+  r.DX = #s.list
+  if buf and slot then
+    r.ES, r.BX = M.name_segment + 0x40 * slot, 0
+    r.CX = slot + (slots.changed(s, buf) and 256 or 0)
+    return r, { { r.ES, 0, slots.name_text(s, buf) } }
+  end
+  r.ES, r.BX, r.CX = M.empty_segment, 0, 0xFF
+  return r, { { r.ES, 0, "\0" } }, "no file there: empty name"
+end
+
+local function screen(run, req)
+  if hi(req.regs.BX) == 1 then
+    messages.screen_back(run.messages)
+  end
+  return copy(req.regs), {}
+end
+
+-- A pause of one tick (after every progress line) is not slept: it would
+-- cost 550 s at 10,000 hits. A longer one (30 ticks after a notice such as
+-- "no more tag information") holds the notice on the screen until its time
+-- is up or a key is typed, which it leaves for what comes next. Without a
+-- screen nothing is held.
+local function key_typed() return vim.fn.getchar(1) ~= 0 end
+
+local function pause(run, req)
+  local ticks = req.regs.DX
+  if ticks >= 2 and #api.nvim_list_uis() > 0 then
+    messages.flush(run.messages)
+    vim.wait(math.floor(ticks * 1000 / 18.2), key_typed, 10)
+  end
+  return copy(req.regs), {}
+end
+
+local function mark(run, req)
+  local buf = run.slots.current
+  if not buf then return copy(req.regs), {}, "no current file" end
+  local outside = marks.mark(buf, signed(req.regs.DX), signed(req.regs.CX), slots.line_count(buf))
+  run.marked = run.marked + signed(req.regs.CX) - outside
+  return copy(req.regs), {}, outside > 0 and "line outside the file: left alone" or nil
+end
+
+local function le_word(s, i) return s:byte(i) + s:byte(i + 1) * 256 end
+
+local function sgets(run, req)
+  local block = frame.bytes_at(req, req.regs.ES, req.regs.DX, 14)
+  local r = copy(req.regs)
+  r.DX = 0xFFFF
+  if not block then return r, {}, "no request block" end
+  local prompt = frame.text_at(req, le_word(block, 3), le_word(block, 1))
+  local dseg, doff, capacity = le_word(block, 7), le_word(block, 5), le_word(block, 9)
+  local room = frame.window_at(req, dseg, doff)
+  if not room then return r, {}, "no destination window" end
+  room = math.min(room, capacity)
+  messages.flush(run.messages)
+  -- A run again (:KorvoAgain) takes the answers of the last one, a cancel
+  -- included; the prompt is asked only when they are used up.
+  local typed = table.remove(run.replay, 1)
+  if typed == nil then
+    typed = ui.prompt(text.shown(prompt))
+    if typed == false then return nil, nil, "no answer to type: link closed" end
+  end
+  run.answers[#run.answers + 1] = typed or false
+  if typed == false then typed = nil end
+  if typed == nil then return r, {} end
+  local fitted = text.cut(typed, math.max(room - 1, 0))
+  r.DX = (#fitted < #typed) and 1 or 0
+  return r, { { dseg, doff, fitted .. "\0" } }
+end
+
+local function macro(run, req)
+  local cmd = frame.text_at(req, req.regs.ES, req.regs.DX)
+  return copy(req.regs), {}, M.command(run, cmd)
+end
+
+local function word(run, req)
+  local w = ui.word(run.slots.win)
+  local block = write_text(req, w or "")
+  return copy(req.regs), block and { block } or {}
+end
+
+local function msg(run, req)
+  messages.show(run.messages, frame.text_at(req, req.regs.ES, req.regs.DX), req.regs.CX)
+  return copy(req.regs), {}
+end
+
+local function yumo(run, req)
+  local r = copy(req.regs)
+  local list = keys.parse(frame.text_at(req, req.regs.ES, req.regs.DX))
+  if #list == 0 then r.BX = 0; return r, {} end
+  messages.flush(run.messages)
+  local n = ui.key(list, function(key) run.passed_over[#run.passed_over + 1] = key end)
+  if n == false then return nil, nil, "no key to press: link closed" end
+  if n == nil then run.interrupted = true; return nil, nil, "interrupted" end
+  r.BX = n
+  return r, {}, "key " .. list[n].code
+end
+
+local function jump(run, req)
+  local buf = run.slots.current
+  if buf then slots.set_cursor(run.slots, buf, signed(req.regs.DX)) end
+  return copy(req.regs), {}
+end
+
+local function fn16h(_, req)
+  ui.bell(math.min(req.regs.CX, 8))
+  local r = copy(req.regs)
+  r.BX, r.DX = 0, 0
+  return r, {}
+end
+
+local function getline(run, req)
+  local buf = run.slots.current
+  local line = ""
+  if buf then
+    local n = slots.cursor(run.slots, buf) + signed(req.regs.CX)
+    if n >= 1 and n <= slots.line_count(buf) then
+      line = api.nvim_buf_get_lines(buf, n - 1, n, false)[1]
+    end
+  end
+  local block = write_text(req, line)
+  return copy(req.regs), block and { block } or {}
+end
+
+local function fopen(run, req)
+  local r = copy(req.regs)
+  local name = frame.text_at(req, req.regs.ES, req.regs.DX)
+  local answer = slots.open(run.slots, name, lo(req.regs.CX))
+  -- A file opened or read again may come with its own changed flag.
+  if answer == 0 or lo(req.regs.CX) == 2 then run.slots.changed_flags = {} end
+  r.BX = answer % 65536
+  return r, {}
+end
+
+-- The editor command strings of docs/standin.md "Command strings".
+function M.command(run, cmd)
+  local s = run.slots
+  -- Selecting a slot changes no buffer; every other command may.
+  if cmd:sub(1, 5) ~= "$M16F" then s.changed_flags = {} end
+  if cmd == "$M04F" then
+    local closed = slots.close_current(s)
+    return closed and "closed" or "no current file"
+  elseif cmd == "$M06F" then
+    local saved = slots.save_changed(s)
+    return #saved > 0 and "saved" or "nothing to save"
+  elseif cmd == "$M11J" then
+    if s.current then
+      s.prepared[s.current] = true
+      marks.prepare(s.current)
+    end
+    return nil
+  elseif cmd == "$M15J" then
+    return M.tag_jump(run)
+  end
+  local letter = cmd:match("^%$M16F!(.)%.$")
+  if letter then
+    local i = slots.letters:find(letter, 1, true)
+    if i and s.list[i] then slots.make_current(s, s.list[i]) end
+    return nil
+  end
+  return "no command"
+end
+
+-- "$M15J": the cursor line of the current file read as a place; that file
+-- made current (opened when it is not) with its cursor on the line.
+function M.tag_jump(run)
+  local s = run.slots
+  local buf = s.current
+  if not buf then return "no current file" end
+  local n = slots.cursor(s, buf)
+  if n < 1 or n > slots.line_count(buf) then return "the cursor line names no place: no tag jump" end
+  local name, line = place.parse(api.nvim_buf_get_lines(buf, n - 1, n, false)[1])
+  if not name then return "the cursor line names no place: no tag jump" end
+  local answer = slots.open(s, name, 0)
+  if answer ~= 0 and answer ~= 1 then return "no such file: no tag jump" end
+  slots.set_cursor(s, s.current, line)
+  api.nvim_win_call(s.win, function() vim.cmd("normal! zz") end)
+  return "jumped"
+end
+
+local by_function = {
+  [1] = { [0x03] = finfo },
+  [4] = {
+    [0x05] = mark, [0x07] = sgets, [0x08] = macro, [0x09] = word, [0x10] = msg,
+    [0x12] = yumo, [0x14] = jump, [0x16] = fn16h, [0x1D] = getline, [0x20] = fopen,
+  },
+}
+
+M.names = {
+  [1] = { [0x03] = "YMSVC_FInfo" },
+  [3] = { [0x06] = "YMSVC_Pause" },
+  [4] = {
+    [0x05] = "YMSVC_Mark", [0x07] = "YMSVC_SGetS", [0x08] = "YMSVC_Macro", [0x09] = "YMSVC_Word",
+    [0x10] = "YMSVC_Msg", [0x12] = "YMSVC_Yumo", [0x14] = "YMSVC_Jump", [0x16] = "YMSVC_Fn16h",
+    [0x1D] = "YMSVC_GetLine", [0x20] = "YMSVC_FOpen",
+  },
+}
+
+-- The service name of a request ("presence" for the presence query).
+function M.name(req)
+  local bx = (req.sent or req.regs).BX
+  local bl, bh = lo(bx), hi(bx)
+  if bl == 3 then return bh == 6 and "YMSVC_Pause" or "YMSVC_Screen" end
+  if bl ~= 1 and bl ~= 4 then return "presence" end
+  return M.names[bl][bh] or "unknown"
+end
+
+-- Answers one request: registers, blocks, note. nil registers mean that
+-- the link is to close without an answer.
+function M.serve(run, req)
+  local bl, bh = lo(req.regs.BX), hi(req.regs.BX)
+  if bl == 3 then
+    return (bh == 6 and pause or screen)(run, req)
+  elseif bl ~= 1 and bl ~= 4 then
+    return presence(run, req)
+  end
+  local handler = by_function[bl][bh]
+  if not handler then return copy(req.regs), {}, "no such function" end
+  return handler(run, req)
+end
+
+return M

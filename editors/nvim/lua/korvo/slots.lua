@@ -1,0 +1,219 @@
+-- The editor's open files as Korvo sees them: slots 0 to 63 are the run's
+-- own list of buffers. It starts as the listed, named buffers in buffer
+-- number order; a file Korvo has opened joins at the end and "$M04F" takes
+-- one out, so the order stays what Korvo was told for the whole run, as
+-- the editor is held still while Korvo runs.
+--
+-- A slot's name is its buffer's full path, except for a file that Korvo
+-- itself opened in this run: that one keeps the name Korvo opened it by,
+-- so that Korvo's later lookups by that name find it as their own at once
+-- (a slot that holds exactly the name looked for wins before any slot that
+-- merely ends in it).
+local api = vim.api
+local disk = require("korvo.disk")
+local M = {}
+
+M.letters = "123456789ABCDEFGHIJKLMNOPQRSTUVW"
+M.max_open = 64
+
+local function is_slot_buffer(buf)
+  if not api.nvim_buf_is_valid(buf) or not vim.bo[buf].buflisted then return false end
+  local bt = vim.bo[buf].buftype
+  return (bt == "" or bt == "nofile" or bt == "acwrite") and api.nvim_buf_get_name(buf) ~= ""
+end
+
+-- A new slot list, made at the start of a run.
+function M.new(win, cwd)
+  local self = { list = {}, cursor = {}, prepared = {}, alias = {}, texts = {}, changed_flags = {}, win = win, cwd = cwd, current = nil }
+  for _, buf in ipairs(api.nvim_list_bufs()) do
+    if is_slot_buffer(buf) then self.list[#self.list + 1] = buf end
+  end
+  local shown = api.nvim_win_get_buf(win)
+  if M.index(self, shown) then self.current = shown end
+  return self
+end
+
+function M.index(self, buf)
+  for i, b in ipairs(self.list) do
+    if b == buf then return i - 1 end
+  end
+  return nil
+end
+
+-- The name a slot is handed out by.
+function M.name(self, buf)
+  return self.alias[buf] or api.nvim_buf_get_name(buf)
+end
+
+-- Whether a buffer has unsaved changes, as of the last command string or
+-- open: only those change it while Korvo runs.
+function M.changed(self, buf)
+  local c = self.changed_flags[buf]
+  if c == nil then
+    c = api.nvim_buf_get_option(buf, "modified")
+    self.changed_flags[buf] = c
+  end
+  return c
+end
+
+-- That name as the text handed out, cut at 1023 bytes, with its NUL; kept
+-- for the run, since nothing renames a buffer while Korvo runs.
+function M.name_text(self, buf)
+  local t = self.texts[buf]
+  if not t then
+    t = M.name(self, buf):sub(1, 1023) .. "\0"
+    self.texts[buf] = t
+  end
+  return t
+end
+
+-- Lines of a buffer; a buffer of one empty line read from an empty file
+-- holds none.
+function M.line_count(buf)
+  local n = api.nvim_buf_line_count(buf)
+  if n == 1 and api.nvim_buf_get_lines(buf, 0, 1, false)[1] == ""
+    and api.nvim_buf_call(buf, function() return vim.fn.line2byte(2) end) == -1 then
+    return 0
+  end
+  return n
+end
+
+-- The cursor line the run keeps for a buffer. It may stand on the end line
+-- just past the last line, which Neovim's own cursor cannot.
+function M.cursor(self, buf)
+  local c = self.cursor[buf]
+  if c then return c end
+  if api.nvim_win_get_buf(self.win) == buf then
+    c = api.nvim_win_get_cursor(self.win)[1]
+  else
+    c = math.max(1, api.nvim_buf_get_mark(buf, '"')[1])
+  end
+  self.cursor[buf] = c
+  return c
+end
+
+-- Puts the run's cursor on a line, kept between line 1 and the end line,
+-- and Neovim's cursor on the nearest real line.
+function M.set_cursor(self, buf, line)
+  local last = M.line_count(buf)
+  line = math.max(1, math.min(line, last + 1))
+  self.cursor[buf] = line
+  if api.nvim_win_get_buf(self.win) == buf then
+    api.nvim_win_set_cursor(self.win, { math.max(1, math.min(line, api.nvim_buf_line_count(buf))), 0 })
+  end
+end
+
+-- Makes a buffer the current file: shown in the run's window, its cursor
+-- where the run keeps it.
+function M.make_current(self, buf)
+  self.current = buf
+  if api.nvim_win_get_buf(self.win) ~= buf then api.nvim_win_set_buf(self.win, buf) end
+  M.set_cursor(self, buf, M.cursor(self, buf))
+end
+
+-- The slot of an open file that name stands for: first by name alone, as
+-- the same name after upper-casing (and `\` read as `/`), then by where
+-- the file lies on disk.
+function M.find(self, name)
+  local full = name:gsub("\\", "/")
+  if full:sub(1, 1) ~= "/" then full = self.cwd .. "/" .. full end
+  full = disk.normal(full):upper()
+  local given = name:gsub("\\", "/"):upper()
+  for i, buf in ipairs(self.list) do
+    local alias = self.alias[buf]
+    if api.nvim_buf_get_name(buf):upper() == full or (alias and alias:gsub("\\", "/"):upper() == given) then
+      return i - 1
+    end
+  end
+  local path = disk.resolve(name, self.cwd)
+  if not path then return nil end
+  local real = disk.real(path)
+  for i, buf in ipairs(self.list) do
+    if disk.real(api.nvim_buf_get_name(buf)) == real then return i - 1 end
+  end
+  return nil, path
+end
+
+-- Opens a file into a new last slot and makes it current (FOpen).
+-- Returns the answer: 0 opened, 1 already open, 2 no free slot, -1 none.
+function M.open(self, name, mode)
+  if name == "" then return -1 end
+  local slot, path = M.find(self, name)
+  if slot then
+    local buf = self.list[slot + 1]
+    if mode == 2 then M.reload(self, buf) end
+    M.make_current(self, buf)
+    if mode == 2 then M.set_cursor(self, buf, 1) end
+    return 1
+  end
+  if not path then return -1 end
+  if #self.list >= M.max_open then return 2 end
+  -- Korvo hands the result file over on a directory others may write:
+  -- it is opened only as a regular file of this user, never through a link.
+  if mode == 2 and not disk.own_regular_file(path) then return -1 end
+  local buf = vim.fn.bufadd(path)
+  vim.fn.bufload(buf)
+  vim.bo[buf].buflisted = true
+  -- The result file: Korvo deletes it at the end and the buffer stays, so
+  -- it is a buffer of no file, which Neovim neither writes nor checks.
+  if mode == 2 then vim.bo[buf].buftype = "nofile" end
+  self.list[#self.list + 1] = buf
+  self.alias[buf], self.texts[buf] = name, nil
+  self.cursor[buf] = 1
+  M.make_current(self, buf)
+  return 0
+end
+
+-- Reads a buffer again from disk: its lines replaced, marks dropped.
+function M.reload(self, buf)
+  local f = io.open(api.nvim_buf_get_name(buf), "rb")
+  if f then
+    local data = f:read("*a")
+    f:close()
+    local lines = vim.split(data, "\n", { plain = true })
+    if lines[#lines] == "" then lines[#lines] = nil end
+    for i, l in ipairs(lines) do lines[i] = l:gsub("\r$", "") end
+    api.nvim_buf_set_lines(buf, 0, -1, false, lines)
+    vim.bo[buf].modified = false
+  end
+  require("korvo.marks").clear(buf)
+  self.cursor[buf] = 1
+end
+
+-- Closes the current file ("$M04F"), unsaved changes and all.
+function M.close_current(self)
+  local slot = self.current and M.index(self, self.current)
+  if not slot then return nil end
+  local buf = self.current
+  table.remove(self.list, slot + 1)
+  local next_buf = self.list[slot + 1] or self.list[#self.list]
+  if next_buf then
+    M.make_current(self, next_buf)
+  else
+    self.current = nil
+    api.nvim_win_set_buf(self.win, api.nvim_create_buf(true, false))
+  end
+  self.cursor[buf], self.prepared[buf], self.alias[buf], self.texts[buf] = nil, nil, nil, nil
+  pcall(api.nvim_buf_delete, buf, { force = true })
+  return buf
+end
+
+-- Saves changed files ("$M06F"): each changed slot that is a file is
+-- written; a buffer that lives in memory only ('buftype' nofile) just loses
+-- its changed flag.
+function M.save_changed(self)
+  local saved = {}
+  for _, buf in ipairs(self.list) do
+    if vim.bo[buf].modified then
+      if vim.bo[buf].buftype == "" then
+        api.nvim_buf_call(buf, function() vim.cmd("silent! write") end)
+        if not vim.bo[buf].modified then saved[#saved + 1] = buf end
+      else
+        vim.bo[buf].modified = false
+      end
+    end
+  end
+  return saved
+end
+
+return M

@@ -1,0 +1,198 @@
+-- The socket link (docs/hosting.md "Starting the program"): a connected
+-- pair of Unix stream sockets, the child's end handed over as descriptor 3.
+--
+-- With LuaJIT's FFI the host's end is read and written by plain system
+-- calls from the main loop, and Neovim's own events are let in whenever the
+-- link has been quiet for a while: a request then costs a read and a write,
+-- not a turn of the event loop. Without the FFI, bytes are gathered by the
+-- event loop's read callback (where nothing of the editor may be touched)
+-- and the run's loop takes whole frames out.
+local uv = require("korvo.uv")
+local frame = require("korvo.frame")
+local M = {}
+M.__index = M
+
+local ok_ffi, ffi = pcall(require, "ffi")
+local C
+local function load_ffi()
+  if C then return true end
+  if not ok_ffi or not jit then return false end
+  pcall(ffi.cdef, [[
+    typedef long korvo_ssize_t;
+    korvo_ssize_t read(int fd, void *buf, size_t count);
+    korvo_ssize_t write(int fd, const void *buf, size_t count);
+    struct korvo_pollfd { int fd; short events; short revents; };
+    int poll(struct korvo_pollfd *fds, unsigned long nfds, int timeout);
+  ]])
+  C = ffi.C
+  return true
+end
+
+local POLLIN, POLLOUT = 1, 4
+-- How long the link may be quiet before Neovim's events are let in.
+local QUIET_MS = 20
+
+function M.new(opts)
+  -- Both ends are made close-on-exec; the child's end reaches the child
+  -- through the spawn's descriptor table only, so no other process that
+  -- Neovim starts inherits the link.
+  local fds, err = uv.socketpair("stream", 0, { nonblock = true }, nil)
+  if not fds then return nil, "socketpair: " .. tostring(err) end
+  local self = setmetatable({ host_fd = fds[1], child_fd = fds[2], input = "", closed = false, fault = nil }, M)
+  if not (opts and opts.event_loop) and load_ffi() then
+    self.raw = true
+    self.buf = ffi.new("uint8_t[?]", 65536)
+    self.pfd = ffi.new("struct korvo_pollfd[1]")
+  else
+    self.pipe = uv.new_pipe(false)
+    self.pipe:open(fds[1])
+  end
+  return self
+end
+
+-- After the spawn: the parent lets go of the child's end and starts reading.
+function M:start()
+  uv.fs_close(self.child_fd)
+  self.child_fd = nil
+  if self.raw then return end
+  self.pipe:read_start(function(err, data)
+    if err then
+      self.closed, self.fault = true, "read error on the link: " .. err
+    elseif data then
+      self.input = self.input .. data
+    else
+      self.closed = true
+    end
+  end)
+end
+
+local function poll(self, events, ms)
+  local p = self.pfd
+  p[0].fd, p[0].events, p[0].revents = self.host_fd, events, 0
+  return C.poll(p, 1, ms)
+end
+
+-- Reads what the socket holds without waiting (raw mode).
+function M:pump()
+  if not self.raw or self.closed then return end
+  while true do
+    local n = tonumber(C.read(self.host_fd, self.buf, 65536))
+    if n > 0 then
+      self.input = self.input .. ffi.string(self.buf, n)
+      if n < 65536 then return end
+    elseif n == 0 then
+      self.closed = true
+      return
+    else
+      local errno = ffi.errno()
+      if errno == 11 then return end -- EAGAIN: nothing more now
+      if errno ~= 4 then             -- EINTR: again
+        self.closed, self.fault = true, "read error on the link: errno " .. errno
+        return
+      end
+    end
+  end
+end
+
+-- A whole request frame when one is there; nil; or nil and a fault.
+function M:take()
+  if self.input == "" then return nil end
+  local size, fault = frame.request_size(self.input)
+  if fault then return nil, fault end
+  if not size then
+    if self.closed then return nil, "link closed in the middle of a frame" end
+    return nil
+  end
+  local f = self.input
+  if size == #f then
+    self.input = ""
+  else
+    f = f:sub(1, size)
+    self.input = self.input:sub(size + 1)
+  end
+  return f
+end
+
+function M:ready()
+  if self.closed then return true end
+  if self.input == "" then return false end
+  local size, fault = frame.request_size(self.input)
+  return size ~= nil or fault ~= nil
+end
+
+-- Neovim's events (^C, a resize, the child's output and exit); false and
+-- -2 when ^C was typed.
+local function let_events_in()
+  local _, why = vim.wait(0, function() return false end)
+  if why == -2 then return false, -2 end
+  return true
+end
+M.let_events_in = let_events_in
+
+-- Waits until a frame or the end of the link is there, at most ms
+-- milliseconds; returns like vim.wait (false and -2 when ^C was typed).
+function M:wait(ms)
+  if not self.raw then
+    return vim.wait(ms, function() return self:ready() end, 50)
+  end
+  -- The answer has just gone out, so the next request is not there yet:
+  -- poll first, read once it is.
+  local deadline = uv.now() + ms
+  while true do
+    local left = deadline - uv.now()
+    if poll(self, POLLIN, math.max(0, math.min(left, QUIET_MS))) > 0 then
+      self:pump()
+      if self:ready() then return true end
+    else
+      local ok, why = let_events_in()
+      if not ok then return false, why end
+      if uv.now() >= deadline then return false, -1 end
+    end
+  end
+end
+
+function M:is_closed() return self.closed and self.input == "" end
+function M:fault_text() return self.fault end
+
+function M:send(bytes)
+  if self.closed then return false end
+  if not self.raw then
+    local n = self.pipe:try_write(bytes)
+    if n == #bytes then return true end
+    if type(n) == "number" and n > 0 then bytes = bytes:sub(n + 1) end
+    self.pipe:write(bytes)
+    return true
+  end
+  local at, len = 0, #bytes
+  while at < len do
+    local n = tonumber(C.write(self.host_fd, ffi.cast("const char *", bytes) + at, len - at))
+    if n > 0 then
+      at = at + n
+    else
+      local errno = ffi.errno()
+      if errno == 11 then
+        poll(self, POLLOUT, 50)
+      elseif errno ~= 4 then
+        self.closed, self.fault = true, "write error on the link: errno " .. errno
+        return false
+      end
+    end
+  end
+  return true
+end
+
+function M:close()
+  if self.pipe then
+    if not self.pipe:is_closing() then
+      self.pipe:read_stop()
+      self.pipe:close()
+    end
+  elseif self.host_fd then
+    uv.fs_close(self.host_fd)
+  end
+  self.host_fd = nil
+  if self.child_fd then uv.fs_close(self.child_fd); self.child_fd = nil end
+  self.closed = true
+end
+
+return M

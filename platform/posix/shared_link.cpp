@@ -142,7 +142,9 @@ bool SharedRegion::Create() {
   WriteWord(base_, region::kAnswerArea, answer_offset);
   WriteWord(base_, region::kAnswerArea + 4, kStandardCapacity);
   Layout(true, request_offset, kStandardCapacity, answer_offset, kStandardCapacity);
-  sides_.own_state->store(kSideRunning);
+  // Sleeping, not running, until the program has attached: till then the
+  // editor waits in the kernel, and the first request must wake it.
+  sides_.own_state->store(kSideSleeping);
   sides_.own_cpu->store(sched_getcpu());
   return true;
 }
@@ -219,9 +221,9 @@ WaitResult WaitForPeer(SharedRegion& region, uint32_t previous, uint32_t want, i
   // rather than in a second trip between the CPUs after it. (A prefetch
   // reads nothing that the language could call a race.)
   std::size_t fetched = std::min<std::size_t>(in.capacity, kFetchedBytes);
-  auto look = [&](uint32_t& seen) {
+  auto look = [&](uint32_t& seen, std::memory_order order = std::memory_order_acquire) {
     for (std::size_t at = 0; at < fetched; at += kCacheLine) __builtin_prefetch(in.area + at, 0, 3);
-    seen = in.seq->load(std::memory_order_acquire);
+    seen = in.seq->load(order);
     if (seen == want) return WaitResult::kArrived;
     return seen == previous ? WaitResult::kCheckLink : WaitResult::kOutOfStep;
   };
@@ -229,11 +231,12 @@ WaitResult WaitForPeer(SharedRegion& region, uint32_t previous, uint32_t want, i
   WaitResult result = look(seen);
   if (result != WaitResult::kCheckLink) return result;
 
-  // Spinning only pays while the peer is at work on another CPU. On this
-  // CPU a spin would only keep the peer from running, so this side yields
-  // to it instead: the peer runs at once, and with both sides runnable the
-  // scheduler soon moves one to an idle CPU, where both can spin. (Asleep
-  // in turn, they would look like one task and stay on one CPU for good.)
+  // Spinning only pays while the peer is at work on another CPU. A peer on
+  // this CPU runs only once this side stops, so this side sleeps at once:
+  // the peer then has the CPU, and its wake-up of this side preempts
+  // whatever else runs here, as a wake-up over the socket would. (A yield
+  // instead hands the CPU to any other task here for the rest of its time
+  // slice, and a busy loop beside the pair then costs a slice per frame.)
   int own_cpu = sched_getcpu();
   NoteCpu(sides, own_cpu);
   long deadline = 0;
@@ -245,26 +248,37 @@ WaitResult WaitForPeer(SharedRegion& region, uint32_t previous, uint32_t want, i
     } else if (!peer_waking) {
       break;
     }
-    bool same_cpu = sides.peer_cpu->load(std::memory_order_relaxed) == own_cpu;
-    if (same_cpu || round % 64 == 0) {
+    if (sides.peer_cpu->load(std::memory_order_relaxed) == own_cpu) break;
+    if (round % 64 == 0) {
       long now = Now();
       if (deadline == 0) deadline = now + (peer_waking ? kWakeSpinNanoseconds : kSpinNanoseconds);
       else if (now >= deadline) break;
     }
-    if (same_cpu) sched_yield();
-    else CpuRelax();
+    CpuRelax();
     if ((result = look(seen)) != WaitResult::kCheckLink) return result;
-    if (same_cpu) NoteCpu(sides, own_cpu = sched_getcpu());
   }
 
+  // Sequentially consistent, the store and the read after it alike: the
+  // peer stores the word before it reads this state, so one of the two
+  // always sees the other's store and no wake-up is lost.
   sides.own_state->store(kSideSleeping);
-  if ((result = look(seen)) == WaitResult::kCheckLink) {
+  if ((result = look(seen, std::memory_order_seq_cst)) == WaitResult::kCheckLink) {
     FutexWait(in.seq, seen, timeout_ms);
     result = look(seen);
   }
   NoteCpu(sides, sched_getcpu());
   sides.own_state->store(kSideRunning);
   return result;
+}
+
+bool WaitForAttach(SharedRegion& region, int timeout_ms) {
+  const Channel& in = region.incoming();
+  // The state word says sleeping all along (the region was made so), so
+  // the program's first frame wakes this wait.
+  if (in.seq->load() == 0) FutexWait(in.seq, 0, timeout_ms);
+  if (!region.attached()) return false;
+  MarkRunning(region);
+  return true;
 }
 
 bool CopyIncoming(const SharedRegion& region, uint8_t* out, std::size_t capacity, std::size_t& size) {

@@ -122,6 +122,11 @@ enum class WaitResult {
 // held before the peer's frame.
 WaitResult WaitForPeer(SharedRegion& region, uint32_t previous, uint32_t want, int timeout_ms, bool spin);
 
+// Editor: sleeps on the request sequence word until the program's first
+// request wakes it, or for at most timeout_ms; true once the program has
+// taken the region (this side is then marked running).
+bool WaitForAttach(SharedRegion& region, int timeout_ms);
+
 // Marks this side as running, on the CPU it is on now.
 void MarkRunning(SharedRegion& region);
 

@@ -203,7 +203,7 @@ Arrival AwaitRequest(int fd, hostlink::SharedRegion* region, RegionUse& use, uin
       pause_ms = std::min(pause_ms * 2, kHangUpCheckMs);
     }
     if (use == RegionUse::kTaken) {
-      hostlink::WaitResult result = hostlink::WaitForPeer(*region, seq - 1, seq, kHangUpCheckMs, spin);
+      hostlink::WaitResult result = hostlink::WaitForPeer(*region, seq - 1, seq, kHangUpCheckMs, spin, fd);
       if (result == hostlink::WaitResult::kArrived) return {Kind::kRegion, {}};
       if (result == hostlink::WaitResult::kOutOfStep)
         return {Kind::kGone, "broken request frame: request out of sequence in the shared region; link closed"};

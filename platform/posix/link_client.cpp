@@ -196,7 +196,7 @@ std::size_t ExchangeShared(LinkState& state) {
   hostlink::MarkRunning(shared);
   if (!shared.Publish(state.request, state.request_size, seq)) BrokenLink("request larger than the shared area");
   for (bool spin = true;; spin = false) {
-    hostlink::WaitResult result = hostlink::WaitForPeer(shared, seq - 1, seq, kHangUpCheckMs, spin);
+    hostlink::WaitResult result = hostlink::WaitForPeer(shared, seq - 1, seq, kHangUpCheckMs, spin, state.fd);
     if (result == hostlink::WaitResult::kArrived) break;
     if (result == hostlink::WaitResult::kOutOfStep) BrokenLink("answer out of sequence in the shared region");
     pollfd watch{state.fd, POLLIN | POLLRDHUP, 0};

@@ -7,6 +7,7 @@
 
 #include <fcntl.h>
 #include <linux/futex.h>
+#include <poll.h>
 #include <sched.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -70,6 +71,16 @@ long Now() {
 // value, would take the line away from it, so only a change is stored.
 void NoteCpu(const Sides& sides, int32_t cpu) {
   if (sides.own_cpu->load(std::memory_order_relaxed) != cpu) sides.own_cpu->store(cpu, std::memory_order_relaxed);
+}
+
+// A peer that ends hangs up the socket, then wakes this side; but that
+// wake-up changes no word, so it is lost when it comes before this side's
+// FUTEX_WAIT, and the end would be seen only at the timeout. A look at the
+// socket just before sleeping narrows that gap to a few instructions.
+bool SocketStirred(int fd) {
+  if (fd < 0) return false;
+  pollfd watch{fd, POLLIN | POLLRDHUP, 0};
+  return poll(&watch, 1, 0) > 0 && watch.revents != 0;
 }
 
 inline void CpuRelax() {
@@ -213,7 +224,7 @@ void MarkRunning(SharedRegion& region) {
   if (sides.own_state->load(std::memory_order_relaxed) != kSideRunning) sides.own_state->store(kSideRunning);
 }
 
-WaitResult WaitForPeer(SharedRegion& region, uint32_t previous, uint32_t want, int timeout_ms, bool spin) {
+WaitResult WaitForPeer(SharedRegion& region, uint32_t previous, uint32_t want, int timeout_ms, bool spin, int socket_fd) {
   const Channel& in = region.incoming();
   const Sides& sides = region.sides();
   // The first lines of the incoming frame are fetched along with the
@@ -262,7 +273,7 @@ WaitResult WaitForPeer(SharedRegion& region, uint32_t previous, uint32_t want, i
   // peer stores the word before it reads this state, so one of the two
   // always sees the other's store and no wake-up is lost.
   sides.own_state->store(kSideSleeping);
-  if ((result = look(seen, std::memory_order_seq_cst)) == WaitResult::kCheckLink) {
+  if ((result = look(seen, std::memory_order_seq_cst)) == WaitResult::kCheckLink && !SocketStirred(socket_fd)) {
     FutexWait(in.seq, seen, timeout_ms);
     result = look(seen);
   }

@@ -118,9 +118,11 @@ enum class WaitResult {
 // Waits until incoming's sequence word equals want, for at most timeout_ms
 // in the kernel. With spin, it spins first, for a bounded time, but only
 // while the peer says it runs (or was just woken by this side) and runs on
-// another CPU; then it sleeps on the futex. previous is the value the word
-// held before the peer's frame.
-WaitResult WaitForPeer(SharedRegion& region, uint32_t previous, uint32_t want, int timeout_ms, bool spin);
+// another CPU; then it sleeps on the futex, unless socket_fd (the link's
+// socket, or -1) has turned readable or hung up: then kCheckLink at once.
+// previous is the value the word held before the peer's frame.
+WaitResult WaitForPeer(SharedRegion& region, uint32_t previous, uint32_t want, int timeout_ms, bool spin,
+                       int socket_fd = -1);
 
 // Editor: sleeps on the request sequence word until the program's first
 // request wakes it, or for at most timeout_ms; true once the program has

@@ -7,6 +7,7 @@
 #
 # A case is LOAD:HITS[:TRANSPORTS], LOAD one of
 #   idle  no busy loop, the pair unpinned (link_bench.sh's unloaded pass)
+#   lone  no busy loop, the pair held on one CPU (the first of PIN_CPUS)
 #   one   the pair and one busy loop held on one CPU (the first of PIN_CPUS)
 #   two   the pair and two busy loops held on two CPUs (both of PIN_CPUS),
 #         a loop on each
@@ -76,7 +77,7 @@ start_loops() {
 # Checks the cases and writes each HITS' pass once.
 for spec in "${cases[@]}"; do
   IFS=: read -r load hits transports <<< "$spec"
-  [[ $load =~ ^(idle|one|two|all)$ ]] || die "no load $load in case $spec"
+  [[ $load =~ ^(idle|lone|one|two|all)$ ]] || die "no load $load in case $spec"
   if ! [[ $hits =~ ^[1-9][0-9]*$ ]] || ((hits % files != 0 || hits / files > 32767 / 2)); then
     die "HITS in case $spec must be a multiple of $files, at most $((32767 / 2 * files))"
   fi
@@ -114,6 +115,7 @@ for ((round = 1; round <= runs; round++)); do
     pin=()
     case $load in
       idle) ;;
+      lone) pin=(taskset -c "${pin_cpus[0]}") ;;
       one) pin=(taskset -c "${pin_cpus[0]}"); start_loops "${pin_cpus[0]}" ;;
       two) pin=(taskset -c "${pin_cpus[0]},${pin_cpus[1]}"); start_loops "${pin_cpus[@]}" ;;
       all) start_loops "${allowed[@]}" ;;

@@ -31,6 +31,17 @@ constexpr long kSpinNanoseconds = 50'000;
 // long, then the spin above starts.
 constexpr long kWakeSpinNanoseconds = 1'000'000;
 
+// A yield to a peer on this CPU comes back within the peer's work on one
+// frame, a few microseconds, unless another task took the CPU: then a
+// slice (a few ms) later. After a late one, this side sleeps at once for a
+// pause, then tries a yield again. The pause doubles with each late yield
+// and halves with each prompt one, so that on a busy CPU a late yield
+// costs about one slice a second, while a peer that once worked long on a
+// frame costs no more than the first pause.
+constexpr long kLateYieldNanoseconds = 200'000;
+constexpr long kFirstPauseNanoseconds = 10'000'000;
+constexpr long kLongestPauseNanoseconds = 1'000'000'000;
+
 constexpr std::size_t kCacheLine = 64;
 // Most frames fit here: a name handed out, a message shown.
 constexpr std::size_t kFetchedBytes = 3 * kCacheLine;
@@ -243,15 +254,18 @@ WaitResult WaitForPeer(SharedRegion& region, uint32_t previous, uint32_t want, i
   if (result != WaitResult::kCheckLink) return result;
 
   // Spinning only pays while the peer is at work on another CPU. A peer on
-  // this CPU runs only once this side stops, so this side sleeps at once:
-  // the peer then has the CPU, and its wake-up of this side preempts
-  // whatever else runs here, as a wake-up over the socket would. (A yield
-  // instead hands the CPU to any other task here for the rest of its time
-  // slice, and a busy loop beside the pair then costs a slice per frame.)
+  // this CPU runs only once this side stops. When nothing else wants the
+  // CPU, a yield hands it straight to the peer, cheaper than a sleep and
+  // a wake-up each way. When another task wants it too, the yield hands
+  // that task the CPU for the rest of its slice, every frame; so a yield
+  // that comes back late makes this side sleep at once for a while: the
+  // peer then has the CPU, and its wake-up of this side preempts the
+  // other task, as a wake-up over the socket would.
   int own_cpu = sched_getcpu();
   NoteCpu(sides, own_cpu);
   long deadline = 0;
   bool peer_waking = region.woke_peer();
+  SharedRegion::YieldPause& pause = region.yield_pause();
   for (unsigned round = 0; spin; ++round) {
     if (sides.peer_state->load(std::memory_order_relaxed) == kSideRunning) {
       if (peer_waking) deadline = 0;  // awake: the usual spin from now
@@ -259,13 +273,24 @@ WaitResult WaitForPeer(SharedRegion& region, uint32_t previous, uint32_t want, i
     } else if (!peer_waking) {
       break;
     }
-    if (sides.peer_cpu->load(std::memory_order_relaxed) == own_cpu) break;
-    if (round % 64 == 0) {
+    bool same_cpu = sides.peer_cpu->load(std::memory_order_relaxed) == own_cpu;
+    if (same_cpu || round % 64 == 0) {
       long now = Now();
+      if (same_cpu && now < pause.quiet_until) break;
       if (deadline == 0) deadline = now + (peer_waking ? kWakeSpinNanoseconds : kSpinNanoseconds);
       else if (now >= deadline) break;
+      if (same_cpu) {
+        sched_yield();
+        if (long back = Now(); back - now > kLateYieldNanoseconds) {
+          pause.pause = std::clamp(2 * pause.pause, kFirstPauseNanoseconds, kLongestPauseNanoseconds);
+          pause.quiet_until = back + pause.pause;
+        } else {
+          pause.pause /= 2;
+        }
+        NoteCpu(sides, own_cpu = sched_getcpu());
+      }
     }
-    CpuRelax();
+    if (!same_cpu) CpuRelax();
     if ((result = look(seen)) != WaitResult::kCheckLink) return result;
   }
 
@@ -273,8 +298,9 @@ WaitResult WaitForPeer(SharedRegion& region, uint32_t previous, uint32_t want, i
   // peer stores the word before it reads this state, so one of the two
   // always sees the other's store and no wake-up is lost.
   sides.own_state->store(kSideSleeping);
-  if ((result = look(seen, std::memory_order_seq_cst)) == WaitResult::kCheckLink && !SocketStirred(socket_fd)) {
-    FutexWait(in.seq, seen, timeout_ms);
+  if ((result = look(seen, std::memory_order_seq_cst)) == WaitResult::kCheckLink) {
+    // A frame published before the socket stirred still comes first.
+    if (!SocketStirred(socket_fd)) FutexWait(in.seq, seen, timeout_ms);
     result = look(seen);
   }
   NoteCpu(sides, sched_getcpu());

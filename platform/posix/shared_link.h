@@ -95,6 +95,14 @@ class SharedRegion {
   void Nudge();
   // Whether the last frame published found the peer asleep and woke it.
   bool woke_peer() const { return woke_peer_; }
+  // When a yield to a peer on this side's CPU came back late (the CPU has
+  // other work), this side sleeps at once instead until quiet_until
+  // (CLOCK_MONOTONIC, ns), for a pause that doubles while yields stay late.
+  struct YieldPause {
+    long quiet_until = 0;
+    long pause = 0;
+  };
+  YieldPause& yield_pause() { return yield_pause_; }
 
  private:
   void Layout(bool editor, uint32_t request_offset, uint32_t request_capacity, uint32_t answer_offset,
@@ -106,6 +114,7 @@ class SharedRegion {
   Channel out_, in_;
   Sides sides_;
   bool woke_peer_ = false;
+  YieldPause yield_pause_;
 };
 
 // How a wait for the peer's next frame ended.

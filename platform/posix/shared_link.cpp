@@ -37,9 +37,11 @@ constexpr long kWakeSpinNanoseconds = 1'000'000;
 // pause, then tries a yield again. The pause doubles with each late yield
 // and halves with each prompt one, so that on a busy CPU a late yield
 // costs about one slice a second, while a peer that once worked long on a
-// frame costs no more than the first pause.
+// frame costs no more than the first pause. (A first pause of 10 ms made a
+// short pass on a busy CPU pay a slice every few milliseconds: 100 hits
+// took as long as over the socket.)
 constexpr long kLateYieldNanoseconds = 200'000;
-constexpr long kFirstPauseNanoseconds = 10'000'000;
+constexpr long kFirstPauseNanoseconds = 100'000'000;
 constexpr long kLongestPauseNanoseconds = 1'000'000'000;
 
 constexpr std::size_t kCacheLine = 64;

@@ -127,7 +127,8 @@ enum class WaitResult {
 // Waits until incoming's sequence word equals want, for at most timeout_ms
 // in the kernel. With spin, it spins first, for a bounded time, but only
 // while the peer says it runs (or was just woken by this side) and runs on
-// another CPU; then it sleeps on the futex, unless socket_fd (the link's
+// another CPU (on this CPU it yields instead, while yields come back
+// promptly); then it sleeps on the futex, unless socket_fd (the link's
 // socket, or -1) has turned readable or hung up: then kCheckLink at once.
 // previous is the value the word held before the peer's frame.
 WaitResult WaitForPeer(SharedRegion& region, uint32_t previous, uint32_t want, int timeout_ms, bool spin,

@@ -177,10 +177,15 @@ int MillisecondsLeft(std::chrono::steady_clock::time_point deadline) {
   return static_cast<int>(std::max<long long>(0, left.count()));
 }
 
+// What the program does with the region offered: not yet known, taken, or
+// left (no region offered, or a request came over the socket first: the
+// program takes the region before its first request, if at all).
+enum class RegionUse { kUndecided, kTaken, kLeft };
+
 // Waits for request number seq over the region (once the program has taken
 // it) or for bytes on the socket: a request from a program that kept to
 // the socket, or its end.
-Arrival AwaitRequest(int fd, hostlink::SharedRegion* region, bool& attached, uint32_t seq, int timeout_seconds) {
+Arrival AwaitRequest(int fd, hostlink::SharedRegion* region, RegionUse& use, uint32_t seq, int timeout_seconds) {
   using Kind = Arrival::Kind;
   // Read only once a wait has come back empty: nearly every request is
   // there by the end of the first, and the clock costs more than it.
@@ -191,21 +196,25 @@ Arrival AwaitRequest(int fd, hostlink::SharedRegion* region, bool& attached, uin
   };
   int pause_ms = 1;  // the program takes the region before its first request
   for (bool spin = true;; spin = false) {
-    if (region && !attached) attached = region->attached();
-    if (region && attached) {
-      hostlink::WaitResult result = hostlink::WaitForPeer(*region, seq - 1, seq, kHangUpCheckMs, spin);
+    if (use == RegionUse::kUndecided) {
+      // Asleep on the region, where the program's first request wakes this
+      // side at once; the socket is looked at after each wake-up.
+      if (hostlink::WaitForAttach(*region, std::min(pause_ms, time_left()))) use = RegionUse::kTaken;
+      else if (SocketReadable(fd, 0)) return {Kind::kSocket, {}};
+      pause_ms = std::min(pause_ms * 2, kHangUpCheckMs);
+    }
+    if (use == RegionUse::kTaken) {
+      hostlink::WaitResult result = hostlink::WaitForPeer(*region, seq - 1, seq, kHangUpCheckMs, spin, fd);
       if (result == hostlink::WaitResult::kArrived) return {Kind::kRegion, {}};
       if (result == hostlink::WaitResult::kOutOfStep)
         return {Kind::kGone, "broken request frame: request out of sequence in the shared region; link closed"};
       if (SocketReadable(fd, 0)) return {Kind::kSocket, {}};
-    } else if (SocketReadable(fd, region ? std::min(pause_ms, time_left()) : time_left())) {
+    } else if (use == RegionUse::kLeft && SocketReadable(fd, time_left())) {
       return {Kind::kSocket, {}};
     }
-    pause_ms = std::min(pause_ms * 2, kHangUpCheckMs);
     if (time_left() == 0) return {Kind::kGone, "no request came in time; link closed"};
   }
 }
-
 
 }  // namespace
 
@@ -214,11 +223,12 @@ Arrival AwaitRequest(int fd, hostlink::SharedRegion* region, bool& attached, uin
 // to be woken to find it so (an editor that dies wakes nobody).
 bool LinkServer::Serve(int fd, hostlink::SharedRegion* region, int timeout_seconds, ServeResult& result) {
   uint32_t region_seq = 0;
-  bool attached = false;  // once the program has taken the region, for good
+  RegionUse use = region ? RegionUse::kUndecided : RegionUse::kLeft;
   for (int number = 1;; ++number) {
-    Arrival arrival = AwaitRequest(fd, region, attached, region_seq + 1, timeout_seconds);
+    Arrival arrival = AwaitRequest(fd, region, use, region_seq + 1, timeout_seconds);
     if (arrival.kind == Arrival::Kind::kGone) return result.events.push_back(arrival.why), true;
     bool by_region = arrival.kind == Arrival::Kind::kRegion;
+    if (!by_region && use == RegionUse::kUndecided) use = RegionUse::kLeft;
     hostlink::Request& request = request_;
     std::string error;
     if (by_region) {

@@ -195,6 +195,9 @@ std::size_t ExchangeShared(LinkState& state) {
   uint32_t seq = ++state.seq;
   hostlink::MarkRunning(shared);
   if (!shared.Publish(state.request, state.request_size, seq)) BrokenLink("request larger than the shared area");
+  // The socket is looked at only after a wait, not before it sleeps as the
+  // editor does: an editor that breaks off mid-frame hangs up before it
+  // publishes the short frame, and the program is to report the frame.
   for (bool spin = true;; spin = false) {
     hostlink::WaitResult result = hostlink::WaitForPeer(shared, seq - 1, seq, kHangUpCheckMs, spin);
     if (result == hostlink::WaitResult::kArrived) break;

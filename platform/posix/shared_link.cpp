@@ -7,6 +7,7 @@
 
 #include <fcntl.h>
 #include <linux/futex.h>
+#include <poll.h>
 #include <sched.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -29,6 +30,19 @@ constexpr long kSpinNanoseconds = 50'000;
 // on waking each other for every frame; so a woken peer is waited for this
 // long, then the spin above starts.
 constexpr long kWakeSpinNanoseconds = 1'000'000;
+
+// A yield to a peer on this CPU comes back within the peer's work on one
+// frame, a few microseconds, unless another task took the CPU: then a
+// slice (a few ms) later. After a late one, this side sleeps at once for a
+// pause, then tries a yield again. The pause doubles with each late yield
+// and halves with each prompt one, so that on a busy CPU a late yield
+// costs about one slice a second, while a peer that once worked long on a
+// frame costs no more than the first pause. (A first pause of 10 ms made a
+// short pass on a busy CPU pay a slice every few milliseconds: 100 hits
+// took as long as over the socket.)
+constexpr long kLateYieldNanoseconds = 200'000;
+constexpr long kFirstPauseNanoseconds = 100'000'000;
+constexpr long kLongestPauseNanoseconds = 1'000'000'000;
 
 constexpr std::size_t kCacheLine = 64;
 // Most frames fit here: a name handed out, a message shown.
@@ -70,6 +84,16 @@ long Now() {
 // value, would take the line away from it, so only a change is stored.
 void NoteCpu(const Sides& sides, int32_t cpu) {
   if (sides.own_cpu->load(std::memory_order_relaxed) != cpu) sides.own_cpu->store(cpu, std::memory_order_relaxed);
+}
+
+// A peer that ends hangs up the socket, then wakes this side; but that
+// wake-up changes no word, so it is lost when it comes before this side's
+// FUTEX_WAIT, and the end would be seen only at the timeout. A look at the
+// socket just before sleeping narrows that gap to a few instructions.
+bool SocketStirred(int fd) {
+  if (fd < 0) return false;
+  pollfd watch{fd, POLLIN | POLLRDHUP, 0};
+  return poll(&watch, 1, 0) > 0 && watch.revents != 0;
 }
 
 inline void CpuRelax() {
@@ -142,7 +166,9 @@ bool SharedRegion::Create() {
   WriteWord(base_, region::kAnswerArea, answer_offset);
   WriteWord(base_, region::kAnswerArea + 4, kStandardCapacity);
   Layout(true, request_offset, kStandardCapacity, answer_offset, kStandardCapacity);
-  sides_.own_state->store(kSideRunning);
+  // Sleeping, not running, until the program has attached: till then the
+  // editor waits in the kernel, and the first request must wake it.
+  sides_.own_state->store(kSideSleeping);
   sides_.own_cpu->store(sched_getcpu());
   return true;
 }
@@ -211,7 +237,7 @@ void MarkRunning(SharedRegion& region) {
   if (sides.own_state->load(std::memory_order_relaxed) != kSideRunning) sides.own_state->store(kSideRunning);
 }
 
-WaitResult WaitForPeer(SharedRegion& region, uint32_t previous, uint32_t want, int timeout_ms, bool spin) {
+WaitResult WaitForPeer(SharedRegion& region, uint32_t previous, uint32_t want, int timeout_ms, bool spin, int socket_fd) {
   const Channel& in = region.incoming();
   const Sides& sides = region.sides();
   // The first lines of the incoming frame are fetched along with the
@@ -219,9 +245,9 @@ WaitResult WaitForPeer(SharedRegion& region, uint32_t previous, uint32_t want, i
   // rather than in a second trip between the CPUs after it. (A prefetch
   // reads nothing that the language could call a race.)
   std::size_t fetched = std::min<std::size_t>(in.capacity, kFetchedBytes);
-  auto look = [&](uint32_t& seen) {
+  auto look = [&](uint32_t& seen, std::memory_order order = std::memory_order_acquire) {
     for (std::size_t at = 0; at < fetched; at += kCacheLine) __builtin_prefetch(in.area + at, 0, 3);
-    seen = in.seq->load(std::memory_order_acquire);
+    seen = in.seq->load(order);
     if (seen == want) return WaitResult::kArrived;
     return seen == previous ? WaitResult::kCheckLink : WaitResult::kOutOfStep;
   };
@@ -229,15 +255,19 @@ WaitResult WaitForPeer(SharedRegion& region, uint32_t previous, uint32_t want, i
   WaitResult result = look(seen);
   if (result != WaitResult::kCheckLink) return result;
 
-  // Spinning only pays while the peer is at work on another CPU. On this
-  // CPU a spin would only keep the peer from running, so this side yields
-  // to it instead: the peer runs at once, and with both sides runnable the
-  // scheduler soon moves one to an idle CPU, where both can spin. (Asleep
-  // in turn, they would look like one task and stay on one CPU for good.)
+  // Spinning only pays while the peer is at work on another CPU. A peer on
+  // this CPU runs only once this side stops. When nothing else wants the
+  // CPU, a yield hands it straight to the peer, cheaper than a sleep and
+  // a wake-up each way. When another task wants it too, the yield hands
+  // that task the CPU for the rest of its slice, every frame; so a yield
+  // that comes back late makes this side sleep at once for a while: the
+  // peer then has the CPU, and its wake-up of this side preempts the
+  // other task, as a wake-up over the socket would.
   int own_cpu = sched_getcpu();
   NoteCpu(sides, own_cpu);
   long deadline = 0;
   bool peer_waking = region.woke_peer();
+  SharedRegion::YieldPause& pause = region.yield_pause();
   for (unsigned round = 0; spin; ++round) {
     if (sides.peer_state->load(std::memory_order_relaxed) == kSideRunning) {
       if (peer_waking) deadline = 0;  // awake: the usual spin from now
@@ -248,23 +278,46 @@ WaitResult WaitForPeer(SharedRegion& region, uint32_t previous, uint32_t want, i
     bool same_cpu = sides.peer_cpu->load(std::memory_order_relaxed) == own_cpu;
     if (same_cpu || round % 64 == 0) {
       long now = Now();
+      if (same_cpu && now < pause.quiet_until) break;
       if (deadline == 0) deadline = now + (peer_waking ? kWakeSpinNanoseconds : kSpinNanoseconds);
       else if (now >= deadline) break;
+      if (same_cpu) {
+        sched_yield();
+        if (long back = Now(); back - now > kLateYieldNanoseconds) {
+          pause.pause = std::clamp(2 * pause.pause, kFirstPauseNanoseconds, kLongestPauseNanoseconds);
+          pause.quiet_until = back + pause.pause;
+        } else {
+          pause.pause /= 2;
+        }
+        NoteCpu(sides, own_cpu = sched_getcpu());
+      }
     }
-    if (same_cpu) sched_yield();
-    else CpuRelax();
+    if (!same_cpu) CpuRelax();
     if ((result = look(seen)) != WaitResult::kCheckLink) return result;
-    if (same_cpu) NoteCpu(sides, own_cpu = sched_getcpu());
   }
 
+  // Sequentially consistent, the store and the read after it alike: the
+  // peer stores the word before it reads this state, so one of the two
+  // always sees the other's store and no wake-up is lost.
   sides.own_state->store(kSideSleeping);
-  if ((result = look(seen)) == WaitResult::kCheckLink) {
-    FutexWait(in.seq, seen, timeout_ms);
+  if ((result = look(seen, std::memory_order_seq_cst)) == WaitResult::kCheckLink) {
+    // A frame published before the socket stirred still comes first.
+    if (!SocketStirred(socket_fd)) FutexWait(in.seq, seen, timeout_ms);
     result = look(seen);
   }
   NoteCpu(sides, sched_getcpu());
   sides.own_state->store(kSideRunning);
   return result;
+}
+
+bool WaitForAttach(SharedRegion& region, int timeout_ms) {
+  const Channel& in = region.incoming();
+  // The state word says sleeping all along (the region was made so), so
+  // the program's first frame wakes this wait.
+  if (in.seq->load() == 0) FutexWait(in.seq, 0, timeout_ms);
+  if (!region.attached()) return false;
+  MarkRunning(region);
+  return true;
 }
 
 bool CopyIncoming(const SharedRegion& region, uint8_t* out, std::size_t capacity, std::size_t& size) {

@@ -95,6 +95,14 @@ class SharedRegion {
   void Nudge();
   // Whether the last frame published found the peer asleep and woke it.
   bool woke_peer() const { return woke_peer_; }
+  // When a yield to a peer on this side's CPU came back late (the CPU has
+  // other work), this side sleeps at once instead until quiet_until
+  // (CLOCK_MONOTONIC, ns), for a pause that doubles while yields stay late.
+  struct YieldPause {
+    long quiet_until = 0;
+    long pause = 0;
+  };
+  YieldPause& yield_pause() { return yield_pause_; }
 
  private:
   void Layout(bool editor, uint32_t request_offset, uint32_t request_capacity, uint32_t answer_offset,
@@ -106,6 +114,7 @@ class SharedRegion {
   Channel out_, in_;
   Sides sides_;
   bool woke_peer_ = false;
+  YieldPause yield_pause_;
 };
 
 // How a wait for the peer's next frame ended.
@@ -118,9 +127,17 @@ enum class WaitResult {
 // Waits until incoming's sequence word equals want, for at most timeout_ms
 // in the kernel. With spin, it spins first, for a bounded time, but only
 // while the peer says it runs (or was just woken by this side) and runs on
-// another CPU; then it sleeps on the futex. previous is the value the word
-// held before the peer's frame.
-WaitResult WaitForPeer(SharedRegion& region, uint32_t previous, uint32_t want, int timeout_ms, bool spin);
+// another CPU (on this CPU it yields instead, while yields come back
+// promptly); then it sleeps on the futex, unless socket_fd (the link's
+// socket, or -1) has turned readable or hung up: then kCheckLink at once.
+// previous is the value the word held before the peer's frame.
+WaitResult WaitForPeer(SharedRegion& region, uint32_t previous, uint32_t want, int timeout_ms, bool spin,
+                       int socket_fd = -1);
+
+// Editor: sleeps on the request sequence word until the program's first
+// request wakes it, or for at most timeout_ms; true once the program has
+// taken the region (this side is then marked running).
+bool WaitForAttach(SharedRegion& region, int timeout_ms);
 
 // Marks this side as running, on the CPU it is on now.
 void MarkRunning(SharedRegion& region);

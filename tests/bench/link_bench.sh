@@ -33,6 +33,8 @@ for transport in "${transports[@]}"; do
 done
 
 die() { echo "link_bench: $*" >&2; exit 2; }
+# shellcheck source=tests/bench/link_pass.sh
+source "$repo/tests/bench/link_pass.sh"
 
 [[ $runs =~ ^[1-9][0-9]*$ ]] || die "RUNS must be a positive number"
 if ! [[ $hits =~ ^[1-9][0-9]*$ ]] || ((hits % files != 0)); then die "HITS must be a positive multiple of $files"; fi
@@ -40,7 +42,6 @@ per_file=$((hits / files))
 # Hits sit on every other line; korvo's line numbers are signed 16-bit words.
 max_per_file=$((32767 / 2))
 ((per_file <= max_per_file)) || die "HITS must be at most $((max_per_file * files))"
-lines_per_file=$((per_file * 2))
 
 bin=$build/bin
 if [[ ! -x $bin/korvo || ! -x $bin/yumo-standin ]]; then
@@ -68,71 +69,7 @@ else
   where_transcript="run again with LINK_BENCH_KEEP=1 to keep the transcript"
 fi
 
-# The files on disk, and the hits in the search form "NAME LINE: text",
-# grouped by file as a search tool prints them.
-mkdir -p "$work/src" "$work/bin"
-awk -v dir="$work" -v files="$files" -v lines="$lines_per_file" 'BEGIN {
-  for (f = 0; f < files; f++) {
-    name = sprintf("src/f%02d.c", f)
-    for (l = 1; l <= lines; l++) {
-      text = sprintf("    result = compute_value(index_%d, buffer, length); /* %d */", (l * 7) % 1000, l)
-      print text > (dir "/" name)
-      if (l % 2 == 1) printf "%s %d: %s\n", name, l, text > (dir "/hits.txt")
-    }
-    close(dir "/" name)
-  }
-}'
-[[ $(wc -l < "$work/hits.txt") -eq $hits ]] || die "wrote the wrong number of hits"
-
-# The search tool that KORVO names: ignores its arguments, prints the hits.
-printf '#!/bin/sh\nexec cat %s/hits.txt\n' "$work" > "$work/bin/benchhits"
-chmod +x "$work/bin/benchhits"
-
-{
-  echo "# $hits hits over $files open files, default options: marking on, no tag jump."
-  echo "env PATH=$work/bin:/usr/bin:/bin"
-  echo "env TMP={tmp}"
-  echo "env KORVO=benchhits"
-  echo "cwd $work"
-  for ((f = 0; f < files; f++)); do printf 'open src/f%02d.c\n' "$f"; done
-  echo "type result"
-  echo 'type "src/*.c"'
-} > "$work/run.scenario"
-
-# Checks one transcript; prints its number of requests.
-check_transcript() {
-  local transcript=$1
-  awk -v hits="$hits" -v files="$files" -v per_file="$per_file" '
-    /^== / { section = $2; next }
-    section == "requests" && /^[0-9]+ requests$/ { requests = $1 }
-    section == "editor" && /^slot / {
-      if (!match($0, / marks=[^ ]*/)) next
-      value = substr($0, RSTART + 7, RLENGTH - 7)
-      n = value == "none" ? 0 : split(value, parts, ",")
-      total += n
-      if (n == per_file) full++
-    }
-    section == "exit" && /^exit / { status = $0 }
-    END {
-      if (status != "exit 0") { print "korvo ended with \"" status "\"" > "/dev/stderr"; exit 1 }
-      if (total != hits || full != files) {
-        printf "%d marks in the final state (%d of %d files with %d), expected %d\n",
-               total, full, files, per_file, hits > "/dev/stderr"
-        exit 1
-      }
-      print requests
-    }' "$transcript"
-}
-
-# Median and min of the seconds on standard input, one a line.
-summarise() {
-  sort -g | awk '{ t[NR] = $1 } END {
-    median = NR % 2 ? t[(NR + 1) / 2] : (t[NR / 2] + t[NR / 2 + 1]) / 2
-    printf "%.6f %.6f\n", median, t[1]
-  }'
-}
-
-elapsed_since() { awk -v a="$1" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.6f\n", b - a }'; }
+write_pass "$work" "$hits"
 
 # One scripted run over TRANSPORT, its wall time appended to TIMES_FILE;
 # PREFIX... runs the driver (taskset, or nothing).
@@ -145,7 +82,7 @@ time_korvo() {
     --count-requests --output "$work/transcript" || status=$?
   elapsed_since "$start" >> "$times_file"
   ((status == 0)) || die "the scripted driver ended with status $status"
-  requests=$(check_transcript "$work/transcript") || die "korvo run broken; $where_transcript"
+  requests=$(check_transcript "$work/transcript" "$hits") || die "korvo run broken; $where_transcript"
   if [[ -n ${korvo_requests:-} && $requests != "$korvo_requests" ]]; then
     die "request count changed between runs: $korvo_requests, then $requests"
   fi
@@ -181,7 +118,6 @@ if command -v taskset >/dev/null; then
   pin=(taskset -c "$cpu")
 fi
 
-cat -- "$work"/src/*.c "$work/hits.txt" > /dev/null  # warm the cache
 echo "$hits hits over $files open files; $runs runs per case, interleaved"
 if ((have_vim)); then check_vim; fi
 echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
@@ -196,7 +132,7 @@ echo "load average after:  $(cut -d' ' -f1-3 /proc/loadavg)"
 
 report_korvo() {
   local label=$1 median min
-  read -r median min < <(summarise < "$2")
+  read -r median min _ < <(summarise < "$2")
   awk -v label="$label" -v median="$median" -v min="$min" -v requests="$korvo_requests" -v hits="$hits" 'BEGIN {
     printf "%s median %.3f s, min %.3f s; %d requests (%.1f per hit), %.2f us per request (median), %.2f (min)\n",
            label, median, min, requests, requests / hits, median / requests * 1e6, min / requests * 1e6
@@ -214,7 +150,7 @@ for transport in "${transports[@]}"; do
   fi
 done
 if ((have_vim)); then
-  read -r vim_median vim_min < <(summarise < "$work/vim.times")
+  read -r vim_median vim_min _ < <(summarise < "$work/vim.times")
   awk -v median="$vim_median" -v min="$vim_min" 'BEGIN {
     printf "vim -es -q (quickfix list):    median %.3f s, min %.3f s\n", median, min
   }'

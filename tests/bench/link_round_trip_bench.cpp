@@ -39,6 +39,9 @@ std::vector<uint8_t> EmptyRequest() {
 // socket closes.
 [[noreturn]] void Echo(int fd, hostlink::SharedRegion* region) {
   std::vector<uint8_t> frame(hostlink::kMaxFrameBytes);
+  // The program attaches before the first round trip: serving, this side
+  // runs (the region is made with it sleeping).
+  if (region) hostlink::MarkRunning(*region);
   for (uint32_t seq = 1;; ++seq) {
     hostlink::Request request;
     if (region) {

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ctime>
 #include <functional>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -111,6 +113,33 @@ TEST(RegionFrames, are_copied_only_within_both_capacities_and_report_the_length_
     EXPECT_EQ(size, announced);
     EXPECT_EQ(copy[0], 0) << "nothing is copied from a refused frame";
   }
+}
+
+// Until the program attaches, the editor waits in the kernel, and says so:
+// the program's first request must wake it rather than wait for the end of
+// whatever the editor sleeps in. Once attached, the editor says it runs, so
+// that requests from then on are spun for, not woken.
+TEST(RegionStates, say_the_editor_sleeps_until_the_program_attaches_and_its_first_request_wakes_it) {
+  hostlink::SharedRegion editor;
+  ASSERT_TRUE(editor.Create());
+  EXPECT_EQ(editor.sides().own_state->load(), hostlink::kSideSleeping);
+  EXPECT_FALSE(hostlink::WaitForAttach(editor, 1)) << "no program has attached";
+
+  hostlink::SharedRegion program;
+  std::string why;
+  ASSERT_TRUE(program.Attach(editor.fd(), why)) << why;
+  bool attached = false;
+  std::time_t start = std::time(nullptr);
+  // A minute: far past any wake-up, so that only a lost one runs it out.
+  std::thread waiter([&] { attached = hostlink::WaitForAttach(editor, 60'000); });
+  const uint8_t frame[] = {'f', 'r', 'a', 'm', 'e'};
+  ASSERT_TRUE(program.Publish(frame, sizeof frame, 1));
+  EXPECT_TRUE(program.woke_peer()) << "the first request found the editor sleeping and woke it";
+  waiter.join();
+  EXPECT_TRUE(attached);
+  EXPECT_LT(std::time(nullptr) - start, 30) << "woken, not timed out";
+  EXPECT_EQ(editor.sides().own_state->load(), hostlink::kSideRunning);
+  EXPECT_EQ(hostlink::WaitForPeer(editor, 0, 1, 50, true), hostlink::WaitResult::kArrived);
 }
 
 }  // namespace

@@ -65,17 +65,28 @@ else
 end
 
 local none = setmetatable({}, { __newindex = function() error("the empty block list is shared") end })
+M.none = none
 
--- Decodes a whole request frame of exactly its size: { regs = {...},
--- inputs = { {seg, off, len, data} }, windows = { {seg, off, len} } }.
--- One pass over the frame; every block is checked before anything acts.
-function M.decode_request(s)
-  local n = #s
+-- The len bytes at 0-based offset at of the frame, as a string.
+local function bytes_at(p, s, at, len)
+  if bytes_of then return ffi.string(p + at, len) end
+  return s:sub(at + 1, at + len)
+end
+
+-- Decodes a whole request frame of exactly its size, a string or (with the
+-- FFI) a byte pointer and its size n: { regs = {...}, inputs = { {seg, off,
+-- len, data} }, windows = { {seg, off, len} } }. One pass over the frame;
+-- every block is checked before anything acts.
+function M.decode_request(s, n)
+  local p = s
+  if type(s) == "string" then
+    n = #s
+    if bytes_of then p = bytes_of(s) end
+  end
   if n < M.header_size then
-    if n >= 2 and s:sub(1, 2) ~= "KQ" then return nil, "wrong magic" end
+    if n >= 2 and word_at(p, 0) ~= 0x514B then return nil, "wrong magic" end
     return nil, "link closed in the middle of a frame"
   end
-  local p = bytes_of and bytes_of(s) or s
   if word_at(p, 0) ~= 0x514B then return nil, "wrong magic" end
   if word_at(p, 2) ~= 1 then return nil, "wrong version" end
   local regs = { AX = word_at(p, 4), BX = word_at(p, 6), CX = word_at(p, 8), DX = word_at(p, 10),
@@ -93,7 +104,7 @@ function M.decode_request(s)
     local ok, why = inside_transfer(seg, off, len)
     if not ok then return nil, why end
     if at + 6 + len > n then return nil, "link closed in the middle of a frame" end
-    inputs[i] = { seg, off, len, s:sub(at + 7, at + 6 + len) }
+    inputs[i] = { seg, off, len, bytes_at(p, s, at + 6, len) }
     at = at + 6 + len
   end
   for i = 1, window_count do
@@ -133,6 +144,36 @@ end
 local function lohi(v)
   v = v % 65536
   return v % 256, floor(v / 256)
+end
+
+local function put_word(out, at, v)
+  v = v % 65536
+  out[at], out[at + 1] = v % 256, floor(v / 256)
+end
+
+-- Writes an answer (as encode_answer below) into out, a byte pointer with
+-- room for cap bytes, with the FFI only: a frame built there and copied
+-- out by the transport leaves no string per answer to the collector.
+-- Returns its size, or nil and a fault.
+function M.encode_answer_into(out, cap, regs, blocks)
+  local count = #blocks
+  local size = 28
+  for i = 1, count do size = size + 6 + #blocks[i][3] end
+  if size > M.max_frame or size > cap then return nil, "answer larger than 1 MiB" end
+  out[0], out[1], out[2], out[3] = 75, 65, 1, 0
+  for i = 1, 11 do put_word(out, 2 + 2 * i, regs[order[i]] or 0) end
+  put_word(out, 26, count)
+  local at = 28
+  for i = 1, count do
+    local b = blocks[i]
+    local data = b[3]
+    put_word(out, at, b[1])
+    put_word(out, at + 2, b[2])
+    put_word(out, at + 4, #data)
+    ffi.copy(out + at + 6, data, #data)
+    at = at + 6 + #data
+  end
+  return at
 end
 
 -- Encodes an answer: the registers (a table by name) and blocks, each

@@ -14,15 +14,21 @@ define_highlights()
 
 -- Marks count lines from line in buf; lines outside the buffer are left
 -- alone. Returns how many were outside.
+-- The tables handed to the API are made once: a pass marks thousands of
+-- lines, and the collector would have to take every one of them back.
+local here, first_only = { 0, 0 }, { limit = 1 }
+local look = { sign_text = ">>", sign_hl_group = "KorvoMark", line_hl_group = "KorvoMarkLine" }
+
 function M.mark(buf, line, count, last)
   local outside = 0
   for l = line, line + count - 1 do
     if l < 1 or l > last then
       outside = outside + 1
-    elseif #api.nvim_buf_get_extmarks(buf, M.ns, { l - 1, 0 }, { l - 1, 0 }, { limit = 1 }) == 0 then
-      api.nvim_buf_set_extmark(buf, M.ns, l - 1, 0, {
-        sign_text = ">>", sign_hl_group = "KorvoMark", line_hl_group = "KorvoMarkLine",
-      })
+    else
+      here[1] = l - 1
+      if #api.nvim_buf_get_extmarks(buf, M.ns, here, here, first_only) == 0 then
+        api.nvim_buf_set_extmark(buf, M.ns, l - 1, 0, look)
+      end
     end
   end
   return outside

@@ -160,14 +160,14 @@ function M.serve(run, link, opts)
   -- every request would cost more than the rest of the loop.)
   local since
   while true do
-    local bytes, fault = link:take()
+    local bytes, fault, size = link:take()
     if fault then
       run.link_end = "the editor closed the link: " .. fault
       return
     end
     if bytes then
       since = nil
-      local req, why = frame.decode_request(bytes)
+      local req, why = frame.decode_request(bytes, size)
       if not req then
         run.link_end = "the editor closed the link: " .. why
         return
@@ -185,9 +185,8 @@ function M.serve(run, link, opts)
         if not run.interrupted then run.link_end = "the editor closed the link: " .. (note or "") end
         return
       end
-      local answer, too_big = frame.encode_answer(regs, blocks)
-      if not answer then run.link_end = "the editor closed the link: " .. too_big; return end
-      link:send(answer)
+      local _, too_big = link:send_answer(regs, blocks)
+      if too_big then run.link_end = "the editor closed the link: " .. too_big; return end
     elseif link:is_closed() then
       run.link_end = link:fault_text() or "the program closed the link"
       return

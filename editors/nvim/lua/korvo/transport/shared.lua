@@ -76,7 +76,7 @@ function M.new(link)
   local self = setmetatable({ fd = fd, base = ffi.cast("uint8_t *", base), words = ffi.cast("uint32_t *", base),
     link = link, expected = 1, from_region = false, closed = false, fault = nil, peer_woken = false,
     is_attached = false, left = false, attach_ms = FIRST_ATTACH_MS, state_stored = -1, cpu_stored = -1,
-    pause = 0, quiet_until = 0, clock = ffi.new("struct korvo_timespec"),
+    request = ffi.new("uint8_t[?]", AREA), pause = 0, quiet_until = 0, clock = ffi.new("struct korvo_timespec"),
     timeout = ffi.new("struct korvo_timespec") }, M)
   ffi.copy(base, "KLSR", 4)
   local w = self.words
@@ -127,7 +127,9 @@ function M:attached()
   return self.is_attached
 end
 
--- A request frame from the region or the socket; nil; or nil and a fault.
+-- A request frame from the region or the socket: a string, or a byte
+-- pointer, nil and its size (the region's, copied into a buffer of this
+-- side); nil; or nil and a fault.
 -- A request on the socket is served there, whatever the region holds; one
 -- that comes before the program has attached means it speaks the socket
 -- link, and the region is no longer watched.
@@ -146,7 +148,9 @@ function M:take()
       if len > AREA or len > frame.max_frame then return nil, "frame larger than 1 MiB" end
       self.from_region = true
       self.expected = self.expected + 1
-      return ffi.string(self.base + REQUEST_AREA, len)
+      -- Copied out before anything reads it: the program may go on writing.
+      ffi.copy(self.request, self.base + REQUEST_AREA, len)
+      return self.request, nil, len
     elseif seq ~= self.expected - 1 then
       return nil, "request sequence out of turn"
     end
@@ -163,16 +167,16 @@ local function wake(self, word, count)
     ffi.cast("int", count), nil, nil, ffi.cast("int", 0))
 end
 
--- Publishes an answer: frame and length first, then the sequence word,
--- then a look at the program's state. The store and the look are both
--- sequentially consistent: the program stores sleeping before it reads the
--- word again, so one side always sees the other's store and no wake-up is
--- lost.
-function M:send(bytes)
-  if not self.from_region then return self.link:send(bytes) end
-  if #bytes > AREA then return false end
-  ffi.copy(self.base + REQUEST_AREA + AREA, bytes, #bytes)
-  store(self, W.ans_len, #bytes, RELAXED)
+-- Publishes an answer, built in the answer area: frame and length first,
+-- then the sequence word, then a look at the program's state. The store
+-- and the look are both sequentially consistent: the program stores
+-- sleeping before it reads the word again, so one side always sees the
+-- other's store and no wake-up is lost. Returns like the socket's.
+function M:send_answer(regs, blocks)
+  if not self.from_region then return self.link:send_answer(regs, blocks) end
+  local n, too_big = frame.encode_answer_into(self.base + REQUEST_AREA + AREA, AREA, regs, blocks)
+  if not n then return false, too_big end
+  store(self, W.ans_len, n, RELAXED)
   store(self, W.ans_seq, self.expected - 1, SEQ_CST)
   if load(self, W.program_state, SEQ_CST) == SLEEPING then
     wake(self, W.ans_seq, 1)

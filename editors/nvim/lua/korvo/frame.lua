@@ -76,8 +76,10 @@ end
 -- Decodes a whole request frame of exactly its size, a string or (with the
 -- FFI) a byte pointer and its size n: { regs = {...}, inputs = { {seg, off,
 -- len, data} }, windows = { {seg, off, len} } }. One pass over the frame;
--- every block is checked before anything acts.
-function M.decode_request(s, n)
+-- every block is checked before anything acts. The registers go into regs
+-- when given (a table the caller uses again for every request: a new one
+-- each time was most of what a request left to the collector).
+function M.decode_request(s, n, regs)
   local p = s
   if type(s) == "string" then
     n = #s
@@ -89,9 +91,10 @@ function M.decode_request(s, n)
   end
   if word_at(p, 0) ~= 0x514B then return nil, "wrong magic" end
   if word_at(p, 2) ~= 1 then return nil, "wrong version" end
-  local regs = { AX = word_at(p, 4), BX = word_at(p, 6), CX = word_at(p, 8), DX = word_at(p, 10),
-    SI = word_at(p, 12), DI = word_at(p, 14), carry = word_at(p, 16), ES = word_at(p, 18),
-    CS = word_at(p, 20), SS = word_at(p, 22), DS = word_at(p, 24) }
+  regs = regs or {}
+  regs.AX, regs.BX, regs.CX, regs.DX = word_at(p, 4), word_at(p, 6), word_at(p, 8), word_at(p, 10)
+  regs.SI, regs.DI, regs.carry, regs.ES = word_at(p, 12), word_at(p, 14), word_at(p, 16), word_at(p, 18)
+  regs.CS, regs.SS, regs.DS = word_at(p, 20), word_at(p, 22), word_at(p, 24)
   local input_count, window_count = word_at(p, 26), word_at(p, 28)
   -- Most requests carry registers only: they share one empty list, which
   -- nothing writes to.

@@ -149,9 +149,12 @@ local function lohi(v)
   return v % 256, floor(v / 256)
 end
 
+-- Integer operations where LuaJIT has them: cheaper than % and floor on
+-- its doubles, and an answer writes thirteen words and more.
+local band, rshift = bit and bit.band, bit and bit.rshift
+
 local function put_word(out, at, v)
-  v = v % 65536
-  out[at], out[at + 1] = v % 256, floor(v / 256)
+  out[at], out[at + 1] = band(v, 0xFF), band(rshift(v, 8), 0xFF)
 end
 
 -- Writes an answer (as encode_answer below) into out, a byte pointer with
@@ -164,7 +167,11 @@ function M.encode_answer_into(out, cap, regs, blocks)
   for i = 1, count do size = size + 6 + #blocks[i][3] end
   if size > M.max_frame or size > cap then return nil, "answer larger than 1 MiB" end
   out[0], out[1], out[2], out[3] = 75, 65, 1, 0
-  for i = 1, 11 do put_word(out, 2 + 2 * i, regs[order[i]] or 0) end
+  -- In the order of M.regs.
+  put_word(out, 4, regs.AX or 0); put_word(out, 6, regs.BX or 0); put_word(out, 8, regs.CX or 0)
+  put_word(out, 10, regs.DX or 0); put_word(out, 12, regs.SI or 0); put_word(out, 14, regs.DI or 0)
+  put_word(out, 16, regs.carry or 0); put_word(out, 18, regs.ES or 0); put_word(out, 20, regs.CS or 0)
+  put_word(out, 22, regs.SS or 0); put_word(out, 24, regs.DS or 0)
   put_word(out, 26, count)
   local at = 28
   for i = 1, count do

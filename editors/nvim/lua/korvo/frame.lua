@@ -76,10 +76,11 @@ end
 -- Decodes a whole request frame of exactly its size, a string or (with the
 -- FFI) a byte pointer and its size n: { regs = {...}, inputs = { {seg, off,
 -- len, data} }, windows = { {seg, off, len} } }. One pass over the frame;
--- every block is checked before anything acts. The registers go into regs
--- when given (a table the caller uses again for every request: a new one
--- each time was most of what a request left to the collector).
-function M.decode_request(s, n, regs)
+-- every block is checked before anything acts. The request is decoded
+-- into req when given (a table the caller uses again for every request,
+-- its registers too: new ones each time were most of what a request left
+-- to the collector).
+function M.decode_request(s, n, req)
   local p = s
   if type(s) == "string" then
     n = #s
@@ -91,7 +92,8 @@ function M.decode_request(s, n, regs)
   end
   if word_at(p, 0) ~= 0x514B then return nil, "wrong magic" end
   if word_at(p, 2) ~= 1 then return nil, "wrong version" end
-  regs = regs or {}
+  req = req or { regs = {} }
+  local regs = req.regs
   regs.AX, regs.BX, regs.CX, regs.DX = word_at(p, 4), word_at(p, 6), word_at(p, 8), word_at(p, 10)
   regs.SI, regs.DI, regs.carry, regs.ES = word_at(p, 12), word_at(p, 14), word_at(p, 16), word_at(p, 18)
   regs.CS, regs.SS, regs.DS = word_at(p, 20), word_at(p, 22), word_at(p, 24)
@@ -119,7 +121,8 @@ function M.decode_request(s, n, regs)
     at = at + 6
   end
   if at ~= n then return nil, "bytes after the frame" end
-  return { regs = regs, inputs = inputs, windows = windows }
+  req.inputs, req.windows = inputs, windows
+  return req
 end
 
 local order = M.regs

@@ -159,9 +159,9 @@ function M.serve(run, link, opts)
   -- (The clock is read only when waiting: a call out of Lua in the loop of
   -- every request would cost more than the rest of the loop.)
   local since
-  -- The registers of each request, and then its answer: sent before the
-  -- next request is decoded into the same table.
-  local regs_of_request = {}
+  -- Each request, its registers becoming its answer's: sent before the
+  -- next request is decoded into the same tables.
+  local request = { regs = {} }
   while true do
     local bytes, fault, size = link:take()
     if fault then
@@ -170,7 +170,7 @@ function M.serve(run, link, opts)
     end
     if bytes then
       since = nil
-      local req, why = frame.decode_request(bytes, size, regs_of_request)
+      local req, why = frame.decode_request(bytes, size, request)
       if not req then
         run.link_end = "the editor closed the link: " .. why
         return

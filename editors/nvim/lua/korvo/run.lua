@@ -156,8 +156,9 @@ end
 -- Serves requests until the link closes or breaks.
 function M.serve(run, link, opts)
   -- When the wait for the next request began; nil while requests come.
-  -- (The clock is read only when waiting: a call out of Lua in the loop of
-  -- every request would cost more than the rest of the loop.)
+  -- (The clock is read only when a request has not come within the
+  -- transport's spin: a call out of Lua in the loop of every request would
+  -- cost more than the rest of the loop.)
   local since
   -- Each request, its registers becoming its answer's: sent before the
   -- next request is decoded into the same tables.
@@ -193,7 +194,7 @@ function M.serve(run, link, opts)
     elseif link:is_closed() then
       run.link_end = link:fault_text() or "the program closed the link"
       return
-    else
+    elseif not link:arriving() then
       since = since or uv.now()
       local ok, why = link:wait(opts.timeout_ms and math.max(1, opts.timeout_ms - (uv.now() - since)) or 1000)
       if not ok and why == -2 then

@@ -263,18 +263,25 @@ local function spin(self)
   end
 end
 
--- Waits for the next request (docs/hosting.md "Waiting and waking"): the
--- spin above, then futex sleeps of at most 50 ms with sleeping published
--- first and the socket looked at before and after each, Neovim's own
--- events let in between (so ^C and a resize are seen). Returns like
--- vim.wait.
+-- Whether the next request has come within the spin above. The caller
+-- reads no clock of its own before this: a call out of the compiled loop
+-- for every request cost more than the rest of the wait.
+function M:arriving()
+  return self.is_attached and not self.left and spin(self)
+end
+
+-- Waits for the next request (docs/hosting.md "Waiting and waking"), after
+-- arriving() has spun for it: futex sleeps of at most 50 ms with sleeping
+-- published first and the socket looked at before and after each,
+-- Neovim's own events let in between (so ^C and a resize are seen).
+-- Returns like vim.wait.
 function M:wait(ms)
   if self.left then return self.link:wait(ms) end
   if not self.is_attached then
     local ok, why = wait_attach(self, ms)
     if ok ~= nil then return ok, why end
+    if spin(self) then return true end
   end
-  if spin(self) then return true end
   local deadline = uv.now() + ms
   while true do
     self:set_state(SLEEPING)

@@ -130,6 +130,10 @@ local function let_events_in()
 end
 M.let_events_in = let_events_in
 
+-- Whether a frame is about to come without a wait of the kind below: never
+-- on the socket, where the next frame needs a system call to be seen.
+function M:arriving() return false end
+
 -- Waits until a frame or the end of the link is there, at most ms
 -- milliseconds; returns like vim.wait (false and -2 when ^C was typed).
 function M:wait(ms)

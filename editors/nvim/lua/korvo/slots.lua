@@ -121,8 +121,12 @@ function M.set_cursor(self, buf, line)
 end
 
 -- Makes a buffer the current file: shown in the run's window, its cursor
--- where the run keeps it.
+-- where the run keeps it. Nothing to do when it is current and shown
+-- already: the run moves Neovim's cursor of the current file only through
+-- set_cursor, so it stands where the run keeps it (Korvo selects the file
+-- of every hit, mostly the one that is current).
 function M.make_current(self, buf)
+  if self.current == buf and self.cursor[buf] and api.nvim_win_get_buf(self.win) == buf then return end
   self.current = buf
   if api.nvim_win_get_buf(self.win) ~= buf then api.nvim_win_set_buf(self.win, buf) end
   M.set_cursor(self, buf, M.cursor(self, buf))

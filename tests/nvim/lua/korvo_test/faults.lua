@@ -93,6 +93,22 @@ function M.main(bin)
   check(again and again.marked == 1 and again.exit_code == 0,
     "again: " .. (again and run_mod.end_line(again) or "did not run"))
 
+  -- The region is made with the editor's state saying sleeping (the word
+  -- at byte 192), so that Korvo's first request wakes the editor from its
+  -- wait for the attach instead of finding it "running" and waiting out
+  -- that sleep.
+  local link = require("korvo.transport.socket").new()
+  local shared = require("korvo.transport.shared")
+  if link and shared.available(link) then
+    local region = shared.new(link)
+    check(region ~= nil, "the shared region could not be made")
+    if region then
+      check(region.words[48] == 0, "the region was made with the editor's state saying running")
+      region:close()
+    end
+  end
+  if link then link:close() end
+
   ui.driver = nil
   vim.fn.delete(tmp, "rf")
   for _, what in ipairs(failures) do io.stderr:write("FAIL " .. what .. "\n") end

@@ -100,7 +100,12 @@ end
 local function mark(run, req)
   local buf = run.slots.current
   if not buf then return copy(req.regs), none, "no current file" end
-  local outside = marks.mark(buf, signed(req.regs.DX), signed(req.regs.CX), slots.line_count(buf))
+  local known = run.slots.marked_lines[buf]
+  if not known then
+    known = marks.line_set(buf)
+    run.slots.marked_lines[buf] = known
+  end
+  local outside = marks.mark(buf, signed(req.regs.DX), signed(req.regs.CX), slots.line_count(buf), known)
   run.marked = run.marked + signed(req.regs.CX) - outside
   return copy(req.regs), none, outside > 0 and "line outside the file: left alone" or nil
 end
@@ -191,8 +196,9 @@ local function fopen(run, req)
   local r = copy(req.regs)
   local name = frame.text_at(req, req.regs.ES, req.regs.DX)
   local answer = slots.open(run.slots, name, lo(req.regs.CX))
-  -- A file opened or read again may come with its own changed flag.
-  if answer == 0 or lo(req.regs.CX) == 2 then run.slots.changed_flags = {} end
+  -- A file opened or read again may come with its own changed flag, and
+  -- one read again (mode 2) has lost its marks.
+  if answer == 0 or lo(req.regs.CX) == 2 then run.slots.changed_flags, run.slots.marked_lines = {}, {} end
   r.BX = answer % 65536
   return r, none
 end
@@ -201,7 +207,7 @@ end
 function M.command(run, cmd)
   local s = run.slots
   -- Selecting a slot changes no buffer; every other command may.
-  if cmd:sub(1, 5) ~= "$M16F" then s.changed_flags = {} end
+  if cmd:sub(1, 5) ~= "$M16F" then s.changed_flags, s.marked_lines = {}, {} end
   if cmd == "$M04F" then
     local closed = slots.close_current(s)
     return closed and "closed" or "no current file"

@@ -24,7 +24,7 @@ end
 
 -- A new slot list, made at the start of a run.
 function M.new(win, cwd)
-  local self = { list = {}, cursor = {}, prepared = {}, alias = {}, texts = {}, blocks = {}, found = {}, changed_flags = {},
+  local self = { list = {}, cursor = {}, prepared = {}, alias = {}, texts = {}, blocks = {}, found = {}, changed_flags = {}, marked_lines = {},
     win = win, cwd = cwd, current = nil }
   for _, buf in ipairs(api.nvim_list_bufs()) do
     if is_slot_buffer(buf) then self.list[#self.list + 1] = buf end

@@ -109,6 +109,19 @@ function M.main(bin)
   end
   if link then link:close() end
 
+  -- A line marked again, by the same run or after an earlier one, keeps
+  -- one mark; lines outside the buffer are counted and left alone.
+  local marks = require("korvo.marks")
+  local buf = vim.api.nvim_create_buf(true, false)
+  vim.api.nvim_buf_set_lines(buf, 0, -1, false, { "a", "b", "c" })
+  marks.mark(buf, 2, 1, 3)
+  local known = marks.line_set(buf)
+  local outside = marks.mark(buf, 1, 3, 3, known) + marks.mark(buf, 2, 3, 3, known)
+  check(#vim.api.nvim_buf_get_extmarks(buf, marks.ns, 0, -1, {}) == 3,
+    "marks: " .. #vim.api.nvim_buf_get_extmarks(buf, marks.ns, 0, -1, {}) .. " extmarks on 3 lines")
+  check(outside == 1, "marks: " .. outside .. " lines outside, expected 1")
+  vim.api.nvim_buf_delete(buf, { force = true })
+
   ui.driver = nil
   vim.fn.delete(tmp, "rf")
   for _, what in ipairs(failures) do io.stderr:write("FAIL " .. what .. "\n") end

@@ -8,9 +8,13 @@
 # run over the socket: the same requests, the same final marks. A run that
 # hangs is killed after a minute and fails the test. Not a timed test: it
 # prints how long the rounds took and how many stops they saw, nothing more.
+# With --nvim the editor is headless Neovim with the Korvo plugin
+# (tests/nvim/run-scenario) instead of the stand-in.
 #
-#   tests/scenario/shared_region_stress.sh BIN_DIR [RUNS] [ROUNDS] [HITS]
+#   tests/scenario/shared_region_stress.sh [--nvim] BIN_DIR [RUNS] [ROUNDS] [HITS]
 set -euo pipefail
+editor=yumo-standin
+if [[ ${1:-} = --nvim ]]; then editor=nvim; shift; fi
 bin=$1
 runs=${2:-8}
 rounds=${3:-4}
@@ -39,8 +43,13 @@ write_pass "$work" "$hits"
 driver_command() {
   local transport=$1 transcript=$2
   shift 2
-  driver=(timeout -k 5 60 "$@" "$bin/yumo-standin" --script "$work/run.scenario" --korvo "$bin/korvo"
-          --transport "$transport" --count-requests --output "$transcript")
+  if [[ $editor = nvim ]]; then
+    driver=(timeout -k 5 60 "$@" env KORVO_NVIM_COUNT=1 "$here/../nvim/run-scenario" "$work/run.scenario"
+            --korvo "$bin/korvo" --transport "$transport" --output "$transcript")
+  else
+    driver=(timeout -k 5 60 "$@" "$bin/yumo-standin" --script "$work/run.scenario" --korvo "$bin/korvo"
+            --transport "$transport" --count-requests --output "$transcript")
+  fi
 }
 driver_command socket "$work/calm.transcript"
 "${driver[@]}" || die "the calm run over the socket ended with status $?"
@@ -65,7 +74,18 @@ first_child() {
   echo "${children%% *}"
 }
 
-# Stops one of the pids given (a stand-in, or the korvo it runs) for 0-9
+# The editor among the first descendants of process PID (timeout's child
+# is the stand-in; Neovim runs under the shell of run-scenario), or nothing.
+editor_under() {
+  local pid=$1 depth
+  for ((depth = 0; depth < 3; depth++)); do
+    pid=$(first_child "$pid")
+    [[ -n $pid ]] || return 0
+    if [[ $(cat "/proc/$pid/comm" 2>/dev/null) = "$editor" ]]; then echo "$pid"; return 0; fi
+  done
+}
+
+# Stops one of the pids given (an editor, or the korvo it runs) for 0-9
 # ms, then waits 0-9 ms; a korvo is signalled only while it is one.
 stop_one() {
   local target=$1 child
@@ -97,10 +117,9 @@ for ((round = 1; round <= rounds; round++)); do
       if [[ -d /proc/$pid && $(cat "/proc/$pid/stat" 2>/dev/null | awk '{ print $3 }') != Z ]]; then live+=("$pid"); fi
     done
     ((${#live[@]})) || break
-    # timeout's child is the stand-in.
     pid=${live[RANDOM % ${#live[@]}]}
-    standin=$(first_child "$pid")
-    if [[ -n $standin && $(cat "/proc/$standin/comm" 2>/dev/null) = yumo-standin ]]; then stop_one "$standin"; fi
+    host=$(editor_under "$pid")
+    if [[ -n $host ]]; then stop_one "$host"; fi
     sleep 0.002
   done
   for ((i = 0; i < runs; i++)); do
@@ -118,5 +137,5 @@ for ((round = 1; round <= rounds; round++)); do
   done
 done
 awk -v a="$start" -v b="$EPOCHREALTIME" -v n="$((runs * rounds))" -v s="$stops" -v cpus="${cpus[*]}" \
-  'BEGIN { printf "%d runs on CPU %s in %.1f s, %d stops\n", n, cpus, b - a, s }'
+  -v editor="$editor" 'BEGIN { printf "%d runs of %s on CPU %s in %.1f s, %d stops\n", n, editor, cpus, b - a, s }'
 ((failed == 0)) || die "$failed of $((runs * rounds)) runs failed"

@@ -65,22 +65,38 @@ else
 end
 
 local none = setmetatable({}, { __newindex = function() error("the empty block list is shared") end })
+M.none = none
 
--- Decodes a whole request frame of exactly its size: { regs = {...},
--- inputs = { {seg, off, len, data} }, windows = { {seg, off, len} } }.
--- One pass over the frame; every block is checked before anything acts.
-function M.decode_request(s)
-  local n = #s
+-- The len bytes at 0-based offset at of the frame, as a string.
+local function bytes_at(p, s, at, len)
+  if bytes_of then return ffi.string(p + at, len) end
+  return s:sub(at + 1, at + len)
+end
+
+-- Decodes a whole request frame of exactly its size, a string or (with the
+-- FFI) a byte pointer and its size n: { regs = {...}, inputs = { {seg, off,
+-- len, data} }, windows = { {seg, off, len} } }. One pass over the frame;
+-- every block is checked before anything acts. The request is decoded
+-- into req when given (a table the caller uses again for every request,
+-- its registers too: new ones each time were most of what a request left
+-- to the collector).
+function M.decode_request(s, n, req)
+  local p = s
+  if type(s) == "string" then
+    n = #s
+    if bytes_of then p = bytes_of(s) end
+  end
   if n < M.header_size then
-    if n >= 2 and s:sub(1, 2) ~= "KQ" then return nil, "wrong magic" end
+    if n >= 2 and word_at(p, 0) ~= 0x514B then return nil, "wrong magic" end
     return nil, "link closed in the middle of a frame"
   end
-  local p = bytes_of and bytes_of(s) or s
   if word_at(p, 0) ~= 0x514B then return nil, "wrong magic" end
   if word_at(p, 2) ~= 1 then return nil, "wrong version" end
-  local regs = { AX = word_at(p, 4), BX = word_at(p, 6), CX = word_at(p, 8), DX = word_at(p, 10),
-    SI = word_at(p, 12), DI = word_at(p, 14), carry = word_at(p, 16), ES = word_at(p, 18),
-    CS = word_at(p, 20), SS = word_at(p, 22), DS = word_at(p, 24) }
+  req = req or { regs = {} }
+  local regs = req.regs
+  regs.AX, regs.BX, regs.CX, regs.DX = word_at(p, 4), word_at(p, 6), word_at(p, 8), word_at(p, 10)
+  regs.SI, regs.DI, regs.carry, regs.ES = word_at(p, 12), word_at(p, 14), word_at(p, 16), word_at(p, 18)
+  regs.CS, regs.SS, regs.DS = word_at(p, 20), word_at(p, 22), word_at(p, 24)
   local input_count, window_count = word_at(p, 26), word_at(p, 28)
   -- Most requests carry registers only: they share one empty list, which
   -- nothing writes to.
@@ -93,7 +109,7 @@ function M.decode_request(s)
     local ok, why = inside_transfer(seg, off, len)
     if not ok then return nil, why end
     if at + 6 + len > n then return nil, "link closed in the middle of a frame" end
-    inputs[i] = { seg, off, len, s:sub(at + 7, at + 6 + len) }
+    inputs[i] = { seg, off, len, bytes_at(p, s, at + 6, len) }
     at = at + 6 + len
   end
   for i = 1, window_count do
@@ -105,7 +121,8 @@ function M.decode_request(s)
     at = at + 6
   end
   if at ~= n then return nil, "bytes after the frame" end
-  return { regs = regs, inputs = inputs, windows = windows }
+  req.inputs, req.windows = inputs, windows
+  return req
 end
 
 local order = M.regs
@@ -133,6 +150,43 @@ end
 local function lohi(v)
   v = v % 65536
   return v % 256, floor(v / 256)
+end
+
+-- Integer operations where LuaJIT has them: cheaper than % and floor on
+-- its doubles, and an answer writes thirteen words and more.
+local band, rshift = bit and bit.band, bit and bit.rshift
+
+local function put_word(out, at, v)
+  out[at], out[at + 1] = band(v, 0xFF), band(rshift(v, 8), 0xFF)
+end
+
+-- Writes an answer (as encode_answer below) into out, a byte pointer with
+-- room for cap bytes, with the FFI only: a frame built there and copied
+-- out by the transport leaves no string per answer to the collector.
+-- Returns its size, or nil and a fault.
+function M.encode_answer_into(out, cap, regs, blocks)
+  local count = #blocks
+  local size = 28
+  for i = 1, count do size = size + 6 + #blocks[i][3] end
+  if size > M.max_frame or size > cap then return nil, "answer larger than 1 MiB" end
+  out[0], out[1], out[2], out[3] = 75, 65, 1, 0
+  -- In the order of M.regs.
+  put_word(out, 4, regs.AX or 0); put_word(out, 6, regs.BX or 0); put_word(out, 8, regs.CX or 0)
+  put_word(out, 10, regs.DX or 0); put_word(out, 12, regs.SI or 0); put_word(out, 14, regs.DI or 0)
+  put_word(out, 16, regs.carry or 0); put_word(out, 18, regs.ES or 0); put_word(out, 20, regs.CS or 0)
+  put_word(out, 22, regs.SS or 0); put_word(out, 24, regs.DS or 0)
+  put_word(out, 26, count)
+  local at = 28
+  for i = 1, count do
+    local b = blocks[i]
+    local data = b[3]
+    put_word(out, at, b[1])
+    put_word(out, at + 2, b[2])
+    put_word(out, at + 4, #data)
+    ffi.copy(out + at + 6, data, #data)
+    at = at + 6 + #data
+  end
+  return at
 end
 
 -- Encodes an answer: the registers (a table by name) and blocks, each

@@ -12,17 +12,33 @@ local function define_highlights()
 end
 define_highlights()
 
+-- The marked lines of buf as a set.
+function M.line_set(buf)
+  local set = {}
+  for _, m in ipairs(api.nvim_buf_get_extmarks(buf, M.ns, 0, -1, {})) do set[m[2] + 1] = true end
+  return set
+end
+
+-- The table handed to the API is made once: a pass marks thousands of
+-- lines, and the collector would have to take every one of them back.
+local look = { sign_text = ">>", sign_hl_group = "KorvoMark", line_hl_group = "KorvoMarkLine" }
+
 -- Marks count lines from line in buf; lines outside the buffer are left
 -- alone. Returns how many were outside.
-function M.mark(buf, line, count, last)
+--
+-- A line already marked (by this run or an earlier one) gets no second
+-- mark. known is the set of buf's marked lines that the caller keeps while
+-- nothing else changes the buffer's marks: read from the buffer once
+-- rather than asked of Neovim for every hit (read here when not given).
+function M.mark(buf, line, count, last, known)
+  known = known or M.line_set(buf)
   local outside = 0
   for l = line, line + count - 1 do
     if l < 1 or l > last then
       outside = outside + 1
-    elseif #api.nvim_buf_get_extmarks(buf, M.ns, { l - 1, 0 }, { l - 1, 0 }, { limit = 1 }) == 0 then
-      api.nvim_buf_set_extmark(buf, M.ns, l - 1, 0, {
-        sign_text = ">>", sign_hl_group = "KorvoMark", line_hl_group = "KorvoMarkLine",
-      })
+    elseif not known[l] then
+      api.nvim_buf_set_extmark(buf, M.ns, l - 1, 0, look)
+      known[l] = true
     end
   end
   return outside

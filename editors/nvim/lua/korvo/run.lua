@@ -156,18 +156,22 @@ end
 -- Serves requests until the link closes or breaks.
 function M.serve(run, link, opts)
   -- When the wait for the next request began; nil while requests come.
-  -- (The clock is read only when waiting: a call out of Lua in the loop of
-  -- every request would cost more than the rest of the loop.)
+  -- (The clock is read only when a request has not come within the
+  -- transport's spin: a call out of Lua in the loop of every request would
+  -- cost more than the rest of the loop.)
   local since
+  -- Each request, its registers becoming its answer's: sent before the
+  -- next request is decoded into the same tables.
+  local request = { regs = {} }
   while true do
-    local bytes, fault = link:take()
+    local bytes, fault, size = link:take()
     if fault then
       run.link_end = "the editor closed the link: " .. fault
       return
     end
     if bytes then
       since = nil
-      local req, why = frame.decode_request(bytes)
+      local req, why = frame.decode_request(bytes, size, request)
       if not req then
         run.link_end = "the editor closed the link: " .. why
         return
@@ -185,13 +189,12 @@ function M.serve(run, link, opts)
         if not run.interrupted then run.link_end = "the editor closed the link: " .. (note or "") end
         return
       end
-      local answer, too_big = frame.encode_answer(regs, blocks)
-      if not answer then run.link_end = "the editor closed the link: " .. too_big; return end
-      link:send(answer)
+      local _, too_big = link:send_answer(regs, blocks)
+      if too_big then run.link_end = "the editor closed the link: " .. too_big; return end
     elseif link:is_closed() then
       run.link_end = link:fault_text() or "the program closed the link"
       return
-    else
+    elseif not link:arriving() then
       since = since or uv.now()
       local ok, why = link:wait(opts.timeout_ms and math.max(1, opts.timeout_ms - (uv.now() - since)) or 1000)
       if not ok and why == -2 then

@@ -13,6 +13,9 @@ local text = require("korvo.text")
 local ui = require("korvo.ui")
 local M = {}
 
+-- The block list of an answer that carries none (frame.none is never
+-- written to, so every such answer shares it).
+local none = frame.none
 local floor = math.floor
 local function lo(v) return v % 256 end
 local function hi(v) return floor(v / 256) % 256 end
@@ -42,7 +45,7 @@ local function presence(_, req)
   local r = copy(req.regs)
   r.AX = 0x594D
   r.BX = 1 + 30 * 256
-  return r, {}
+  return r, none
 end
 
 -- Slot numbers by letter code, from 1; 'Z' (90) stands for the current file.
@@ -65,7 +68,7 @@ local function finfo(run, req)
   if buf and slot then
     r.ES, r.BX = M.name_segment + 0x40 * slot, 0
     r.CX = slot + (slots.changed(s, buf) and 256 or 0)
-    return r, { { r.ES, 0, slots.name_text(s, buf) } }
+    return r, slots.name_blocks(s, buf, r.ES)
   end
   r.ES, r.BX, r.CX = M.empty_segment, 0, 0xFF
   return r, { { r.ES, 0, "\0" } }, "no file there: empty name"
@@ -75,7 +78,7 @@ local function screen(run, req)
   if hi(req.regs.BX) == 1 then
     messages.screen_back(run.messages)
   end
-  return copy(req.regs), {}
+  return copy(req.regs), none
 end
 
 -- A pause of one tick (after every progress line) is not slept: it would
@@ -91,15 +94,20 @@ local function pause(run, req)
     messages.flush(run.messages)
     vim.wait(math.floor(ticks * 1000 / 18.2), key_typed, 10)
   end
-  return copy(req.regs), {}
+  return copy(req.regs), none
 end
 
 local function mark(run, req)
   local buf = run.slots.current
-  if not buf then return copy(req.regs), {}, "no current file" end
-  local outside = marks.mark(buf, signed(req.regs.DX), signed(req.regs.CX), slots.line_count(buf))
+  if not buf then return copy(req.regs), none, "no current file" end
+  local known = run.slots.marked_lines[buf]
+  if not known then
+    known = marks.line_set(buf)
+    run.slots.marked_lines[buf] = known
+  end
+  local outside = marks.mark(buf, signed(req.regs.DX), signed(req.regs.CX), slots.line_count(buf), known)
   run.marked = run.marked + signed(req.regs.CX) - outside
-  return copy(req.regs), {}, outside > 0 and "line outside the file: left alone" or nil
+  return copy(req.regs), none, outside > 0 and "line outside the file: left alone" or nil
 end
 
 local function le_word(s, i) return s:byte(i) + s:byte(i + 1) * 256 end
@@ -108,11 +116,11 @@ local function sgets(run, req)
   local block = frame.bytes_at(req, req.regs.ES, req.regs.DX, 14)
   local r = copy(req.regs)
   r.DX = 0xFFFF
-  if not block then return r, {}, "no request block" end
+  if not block then return r, none, "no request block" end
   local prompt = frame.text_at(req, le_word(block, 3), le_word(block, 1))
   local dseg, doff, capacity = le_word(block, 7), le_word(block, 5), le_word(block, 9)
   local room = frame.window_at(req, dseg, doff)
-  if not room then return r, {}, "no destination window" end
+  if not room then return r, none, "no destination window" end
   room = math.min(room, capacity)
   messages.flush(run.messages)
   -- A run again (:KorvoAgain) takes the answers of the last one, a cancel
@@ -132,18 +140,18 @@ end
 
 local function macro(run, req)
   local cmd = frame.text_at(req, req.regs.ES, req.regs.DX)
-  return copy(req.regs), {}, M.command(run, cmd)
+  return copy(req.regs), none, M.command(run, cmd)
 end
 
 local function word(run, req)
   local w = ui.word(run.slots.win)
   local block = write_text(req, w or "")
-  return copy(req.regs), block and { block } or {}
+  return copy(req.regs), block and { block } or none
 end
 
 local function msg(run, req)
   messages.show(run.messages, frame.text_at(req, req.regs.ES, req.regs.DX), req.regs.CX)
-  return copy(req.regs), {}
+  return copy(req.regs), none
 end
 
 local function yumo(run, req)
@@ -155,20 +163,20 @@ local function yumo(run, req)
   if n == false then return nil, nil, "no key to press: link closed" end
   if n == nil then run.interrupted = true; return nil, nil, "interrupted" end
   r.BX = n
-  return r, {}, "key " .. list[n].code
+  return r, none, "key " .. list[n].code
 end
 
 local function jump(run, req)
   local buf = run.slots.current
   if buf then slots.set_cursor(run.slots, buf, signed(req.regs.DX)) end
-  return copy(req.regs), {}
+  return copy(req.regs), none
 end
 
 local function fn16h(_, req)
   ui.bell(math.min(req.regs.CX, 8))
   local r = copy(req.regs)
   r.BX, r.DX = 0, 0
-  return r, {}
+  return r, none
 end
 
 local function getline(run, req)
@@ -181,24 +189,25 @@ local function getline(run, req)
     end
   end
   local block = write_text(req, line)
-  return copy(req.regs), block and { block } or {}
+  return copy(req.regs), block and { block } or none
 end
 
 local function fopen(run, req)
   local r = copy(req.regs)
   local name = frame.text_at(req, req.regs.ES, req.regs.DX)
   local answer = slots.open(run.slots, name, lo(req.regs.CX))
-  -- A file opened or read again may come with its own changed flag.
-  if answer == 0 or lo(req.regs.CX) == 2 then run.slots.changed_flags = {} end
+  -- A file opened or read again may come with its own changed flag, and
+  -- one read again (mode 2) has lost its marks.
+  if answer == 0 or lo(req.regs.CX) == 2 then run.slots.changed_flags, run.slots.marked_lines = {}, {} end
   r.BX = answer % 65536
-  return r, {}
+  return r, none
 end
 
 -- The editor command strings of docs/standin.md "Command strings".
 function M.command(run, cmd)
   local s = run.slots
   -- Selecting a slot changes no buffer; every other command may.
-  if cmd:sub(1, 5) ~= "$M16F" then s.changed_flags = {} end
+  if cmd:sub(1, 5) ~= "$M16F" then s.changed_flags, s.marked_lines = {}, {} end
   if cmd == "$M04F" then
     local closed = slots.close_current(s)
     return closed and "closed" or "no current file"
@@ -277,7 +286,7 @@ function M.serve(run, req)
     return presence(run, req)
   end
   local handler = by_function[bl][bh]
-  if not handler then return copy(req.regs), {}, "no such function" end
+  if not handler then return copy(req.regs), none, "no such function" end
   return handler(run, req)
 end
 

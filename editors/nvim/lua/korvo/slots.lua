@@ -24,7 +24,8 @@ end
 
 -- A new slot list, made at the start of a run.
 function M.new(win, cwd)
-  local self = { list = {}, cursor = {}, prepared = {}, alias = {}, texts = {}, changed_flags = {}, win = win, cwd = cwd, current = nil }
+  local self = { list = {}, cursor = {}, prepared = {}, alias = {}, texts = {}, blocks = {}, found = {}, changed_flags = {}, marked_lines = {},
+    win = win, cwd = cwd, current = nil }
   for _, buf in ipairs(api.nvim_list_bufs()) do
     if is_slot_buffer(buf) then self.list[#self.list + 1] = buf end
   end
@@ -67,12 +68,28 @@ function M.name_text(self, buf)
   return t
 end
 
+-- The answer blocks that hand out a buffer's name at segment seg, kept
+-- with the text: most requests of a pass ask for a name, and blocks made
+-- afresh for each would be most of what the pass leaves to the collector.
+function M.name_blocks(self, buf, seg)
+  local b = self.blocks[buf]
+  if not b or b[1][1] ~= seg then
+    b = { { seg, 0, M.name_text(self, buf) } }
+    self.blocks[buf] = b
+  end
+  return b
+end
+
+local function no_line_end(buf)
+  return api.nvim_buf_call(buf, function() return vim.fn.line2byte(2) end) == -1
+end
+
 -- Lines of a buffer; a buffer of one empty line read from an empty file
--- holds none.
+-- holds none. (The closure lives in a function of its own: LuaJIT compiles
+-- no function that makes one, and this one runs for nearly every request.)
 function M.line_count(buf)
   local n = api.nvim_buf_line_count(buf)
-  if n == 1 and api.nvim_buf_get_lines(buf, 0, 1, false)[1] == ""
-    and api.nvim_buf_call(buf, function() return vim.fn.line2byte(2) end) == -1 then
+  if n == 1 and api.nvim_buf_get_lines(buf, 0, 1, false)[1] == "" and no_line_end(buf) then
     return 0
   end
   return n
@@ -104,8 +121,12 @@ function M.set_cursor(self, buf, line)
 end
 
 -- Makes a buffer the current file: shown in the run's window, its cursor
--- where the run keeps it.
+-- where the run keeps it. Nothing to do when it is current and shown
+-- already: the run moves Neovim's cursor of the current file only through
+-- set_cursor, so it stands where the run keeps it (Korvo selects the file
+-- of every hit, mostly the one that is current).
 function M.make_current(self, buf)
+  if self.current == buf and self.cursor[buf] and api.nvim_win_get_buf(self.win) == buf then return end
   self.current = buf
   if api.nvim_win_get_buf(self.win) ~= buf then api.nvim_win_set_buf(self.win, buf) end
   M.set_cursor(self, buf, M.cursor(self, buf))
@@ -115,6 +136,26 @@ end
 -- the same name after upper-casing (and `\` read as `/`), then by where
 -- the file lies on disk.
 function M.find(self, name)
+  local slot = self.found[name]
+  if slot then return slot end
+  slot = M.find_by_name(self, name)
+  if slot then
+    self.found[name] = slot
+    return slot
+  end
+  local path = disk.resolve(name, self.cwd)
+  if not path then return nil end
+  local real = disk.real(path)
+  for i, buf in ipairs(self.list) do
+    if disk.real(api.nvim_buf_get_name(buf)) == real then return i - 1 end
+  end
+  return nil, path
+end
+
+-- The slot found by name alone. Kept for the run until the list changes
+-- (names do not change while Korvo runs): Korvo opens the file of every
+-- hit by its name, mostly one that is open already.
+function M.find_by_name(self, name)
   local full = name:gsub("\\", "/")
   if full:sub(1, 1) ~= "/" then full = self.cwd .. "/" .. full end
   full = disk.normal(full):upper()
@@ -125,13 +166,7 @@ function M.find(self, name)
       return i - 1
     end
   end
-  local path = disk.resolve(name, self.cwd)
-  if not path then return nil end
-  local real = disk.real(path)
-  for i, buf in ipairs(self.list) do
-    if disk.real(api.nvim_buf_get_name(buf)) == real then return i - 1 end
-  end
-  return nil, path
+  return nil
 end
 
 -- Opens a file into a new last slot and makes it current (FOpen).
@@ -158,7 +193,7 @@ function M.open(self, name, mode)
   -- it is a buffer of no file, which Neovim neither writes nor checks.
   if mode == 2 then vim.bo[buf].buftype = "nofile" end
   self.list[#self.list + 1] = buf
-  self.alias[buf], self.texts[buf] = name, nil
+  self.alias[buf], self.texts[buf], self.blocks[buf], self.found = name, nil, nil, {}
   self.cursor[buf] = 1
   M.make_current(self, buf)
   return 0
@@ -193,7 +228,8 @@ function M.close_current(self)
     self.current = nil
     api.nvim_win_set_buf(self.win, api.nvim_create_buf(true, false))
   end
-  self.cursor[buf], self.prepared[buf], self.alias[buf], self.texts[buf] = nil, nil, nil, nil
+  self.cursor[buf], self.prepared[buf], self.alias[buf], self.texts[buf], self.blocks[buf] = nil, nil, nil, nil, nil
+  self.found = {}
   pcall(api.nvim_buf_delete, buf, { force = true })
   return buf
 end

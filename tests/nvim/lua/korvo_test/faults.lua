@@ -93,6 +93,35 @@ function M.main(bin)
   check(again and again.marked == 1 and again.exit_code == 0,
     "again: " .. (again and run_mod.end_line(again) or "did not run"))
 
+  -- The region is made with the editor's state saying sleeping (the word
+  -- at byte 192), so that Korvo's first request wakes the editor from its
+  -- wait for the attach instead of finding it "running" and waiting out
+  -- that sleep.
+  local link = require("korvo.transport.socket").new()
+  local shared = require("korvo.transport.shared")
+  if link and shared.available(link) then
+    local region = shared.new(link)
+    check(region ~= nil, "the shared region could not be made")
+    if region then
+      check(region.words[48] == 0, "the region was made with the editor's state saying running")
+      region:close()
+    end
+  end
+  if link then link:close() end
+
+  -- A line marked again, by the same run or after an earlier one, keeps
+  -- one mark; lines outside the buffer are counted and left alone.
+  local marks = require("korvo.marks")
+  local buf = vim.api.nvim_create_buf(true, false)
+  vim.api.nvim_buf_set_lines(buf, 0, -1, false, { "a", "b", "c" })
+  marks.mark(buf, 2, 1, 3)
+  local known = marks.line_set(buf)
+  local outside = marks.mark(buf, 1, 3, 3, known) + marks.mark(buf, 2, 3, 3, known)
+  check(#vim.api.nvim_buf_get_extmarks(buf, marks.ns, 0, -1, {}) == 3,
+    "marks: " .. #vim.api.nvim_buf_get_extmarks(buf, marks.ns, 0, -1, {}) .. " extmarks on 3 lines")
+  check(outside == 1, "marks: " .. outside .. " lines outside, expected 1")
+  vim.api.nvim_buf_delete(buf, { force = true })
+
   ui.driver = nil
   vim.fn.delete(tmp, "rf")
   for _, what in ipairs(failures) do io.stderr:write("FAIL " .. what .. "\n") end

@@ -10,7 +10,8 @@ local M = {}
 M.__index = M
 
 local C, atomic
-local seq_cst = 5
+-- Memory orders of the C11 atomics, as libatomic numbers them.
+local RELAXED, ACQUIRE, SEQ_CST = 0, 2, 5
 
 local HEADER, REQUEST_AREA, AREA = 320, 4096, 1024 * 1024
 local SIZE = REQUEST_AREA + 2 * AREA
@@ -18,9 +19,18 @@ local SIZE = REQUEST_AREA + 2 * AREA
 local W = { magic = 0, version = 1, size = 2, req_off = 3, req_cap = 4, ans_off = 5, ans_cap = 6,
   attached = 7, req_seq = 16, req_len = 17, ans_seq = 32, ans_len = 33,
   editor_state = 48, editor_cpu = 49, program_state = 64, program_cpu = 65 }
+assert(W.program_cpu * 4 < HEADER)
 local RUNNING, SLEEPING = 1, 0
-local SPIN_US, WOKEN_SPIN_US, SLEEP_MS = 50, 1000, 50
 local SYS_futex, FUTEX_WAIT, FUTEX_WAKE = 202, 0, 1
+
+-- The wait's times, those of the program and the stand-in (docs/hosting.md
+-- "Waiting and waking"), in nanoseconds unless named otherwise.
+local SPIN = 50000          -- spin while the program works on another CPU
+local WOKEN_SPIN = 1000000  -- wait this long for a program just woken to run
+local LATE_YIELD = 200000   -- a yield that took longer: another task had the CPU
+local FIRST_PAUSE, LONGEST_PAUSE = 100000000, 1000000000
+local SLEEP_MS = 50         -- the longest futex sleep
+local FIRST_ATTACH_MS = 1   -- the first sleep before the program attaches
 
 local function load_ffi()
   if C then return true end
@@ -36,6 +46,7 @@ local function load_ffi()
     int sched_getcpu(void);
     int sched_yield(void);
     struct korvo_timespec { long tv_sec; long tv_nsec; };
+    int clock_gettime(int clock, struct korvo_timespec *now);
     uint32_t __atomic_load_4(const volatile void *ptr, int order);
     void __atomic_store_4(volatile void *ptr, uint32_t value, int order);
   ]])
@@ -62,29 +73,44 @@ function M.new(link)
   end
   local base = C.mmap(nil, SIZE, 3, 1, fd, 0) -- PROT_READ|PROT_WRITE, MAP_SHARED
   if ffi.cast("intptr_t", base) == -1 then C.close(fd); return nil end
-  local self = setmetatable({ fd = fd, base = ffi.cast("uint8_t *", base), words = ffi.cast("uint32_t *", base), link = link,
-    expected = 1, from_region = false, closed = false, fault = nil, peer_woken = false,
-    state_stored = -1, cpu_stored = -1 }, M)
+  local self = setmetatable({ fd = fd, base = ffi.cast("uint8_t *", base), words = ffi.cast("uint32_t *", base),
+    link = link, expected = 1, from_region = false, closed = false, fault = nil, peer_woken = false,
+    is_attached = false, left = false, attach_ms = FIRST_ATTACH_MS, state_stored = -1, cpu_stored = -1,
+    request = ffi.new("uint8_t[?]", AREA), pause = 0, quiet_until = 0, clock = ffi.new("struct korvo_timespec"),
+    timeout = ffi.new("struct korvo_timespec") }, M)
   ffi.copy(base, "KLSR", 4)
   local w = self.words
   w[W.version], w[W.size] = 1, SIZE
   w[W.req_off], w[W.req_cap] = REQUEST_AREA, AREA
   w[W.ans_off], w[W.ans_cap] = REQUEST_AREA + AREA, AREA
-  self:set_state(RUNNING)
+  -- Sleeping until the program has attached: this side then waits in the
+  -- kernel, and the program's first request must wake it.
+  self:set_state(SLEEPING)
   return self
 end
 
 local function addr(self, word) return self.words + word end
-local function load(self, word) return atomic.__atomic_load_4(addr(self, word), seq_cst) end
-local function store(self, word, v) atomic.__atomic_store_4(addr(self, word), v, seq_cst) end
+local function load(self, word, order) return atomic.__atomic_load_4(addr(self, word), order or ACQUIRE) end
+local function store(self, word, v, order) atomic.__atomic_store_4(addr(self, word), v, order or SEQ_CST) end
+
+local function now_ns(self)
+  C.clock_gettime(1, self.clock) -- CLOCK_MONOTONIC
+  return tonumber(self.clock.tv_sec) * 1e9 + tonumber(self.clock.tv_nsec)
+end
+
+local function note_cpu(self)
+  local cpu = C.sched_getcpu()
+  if cpu ~= self.cpu_stored then store(self, W.editor_cpu, cpu, RELAXED); self.cpu_stored = cpu end
+  return cpu
+end
 
 -- The state and CPU words are stored only when they change: the program
 -- reads them as it spins, and a store of the same value would still take
--- the cache line away from it.
+-- the cache line away from it. Sleeping is stored sequentially consistent
+-- (the read of the sequence word after it must not come first).
 function M:set_state(state)
-  if state ~= self.state_stored then store(self, W.editor_state, state); self.state_stored = state end
-  local cpu = C.sched_getcpu()
-  if cpu ~= self.cpu_stored then store(self, W.editor_cpu, cpu); self.cpu_stored = cpu end
+  note_cpu(self)
+  if state ~= self.state_stored then store(self, W.editor_state, state, SEQ_CST); self.state_stored = state end
 end
 
 -- The child has its copy of the descriptor; the mapping stays.
@@ -93,99 +119,178 @@ function M:after_spawn()
   self.fd = nil
 end
 
-local function now_us() return uv.hrtime() / 1000 end
-
 function M:attached()
-  if not self.is_attached then self.is_attached = load(self, W.attached) == 1 end
+  if not self.is_attached and load(self, W.attached) == 1 then
+    self.is_attached = true
+    self:set_state(RUNNING)
+  end
   return self.is_attached
 end
 
--- A request frame from the region or the socket; nil; or nil and a fault.
+-- A request frame from the region or the socket: a string, or a byte
+-- pointer, nil and its size (the region's, copied into a buffer of this
+-- side); nil; or nil and a fault.
+-- A request on the socket is served there, whatever the region holds; one
+-- that comes before the program has attached means it speaks the socket
+-- link, and the region is no longer watched.
 function M:take()
   if self.closed then return nil, self.fault end
   local link = self.link
-  if link.input ~= "" or link.closed then
+  if link.input ~= "" then
+    if not self.is_attached then self.left = true end
     self.from_region = false
     return link:take()
   end
-  if not self:attached() then return nil end
-  local seq = load(self, W.req_seq)
-  if seq == self.expected then
-    local len = load(self, W.req_len)
-    if len > AREA or len > frame.max_frame then return nil, "frame larger than 1 MiB" end
-    self.from_region = true
-    self.expected = self.expected + 1
-    return ffi.string(self.base + REQUEST_AREA, len)
-  elseif seq ~= self.expected - 1 then
-    return nil, "request sequence out of turn"
+  if not self.left and self:attached() then
+    local seq = load(self, W.req_seq)
+    if seq == self.expected then
+      local len = load(self, W.req_len, RELAXED)
+      if len > AREA or len > frame.max_frame then return nil, "frame larger than 1 MiB" end
+      self.from_region = true
+      self.expected = self.expected + 1
+      -- Copied out before anything reads it: the program may go on writing.
+      ffi.copy(self.request, self.base + REQUEST_AREA, len)
+      return self.request, nil, len
+    elseif seq ~= self.expected - 1 then
+      return nil, "request sequence out of turn"
+    end
   end
+  if link.closed then return link:take() end
   return nil
 end
 
 function M:is_closed() return self.closed or self.link:is_closed() end
 function M:fault_text() return self.fault or self.link:fault_text() end
 
-function M:send(bytes)
-  if not self.from_region then return self.link:send(bytes) end
-  if #bytes > AREA then return false end
-  ffi.copy(self.base + REQUEST_AREA + AREA, bytes, #bytes)
-  store(self, W.ans_len, #bytes)
-  store(self, W.ans_seq, self.expected - 1)
-  if load(self, W.program_state) == SLEEPING then
-    C.syscall(SYS_futex, ffi.cast("void *", addr(self, W.ans_seq)), ffi.cast("int", FUTEX_WAKE),
-      ffi.cast("int", 1), nil, nil, ffi.cast("int", 0))
+local function wake(self, word, count)
+  C.syscall(SYS_futex, ffi.cast("void *", addr(self, word)), ffi.cast("int", FUTEX_WAKE),
+    ffi.cast("int", count), nil, nil, ffi.cast("int", 0))
+end
+
+-- Publishes an answer, built in the answer area: frame and length first,
+-- then the sequence word, then a look at the program's state. The store
+-- and the look are both sequentially consistent: the program stores
+-- sleeping before it reads the word again, so one side always sees the
+-- other's store and no wake-up is lost. Returns like the socket's.
+function M:send_answer(regs, blocks)
+  if not self.from_region then return self.link:send_answer(regs, blocks) end
+  local n, too_big = frame.encode_answer_into(self.base + REQUEST_AREA + AREA, AREA, regs, blocks)
+  if not n then return false, too_big end
+  store(self, W.ans_len, n, RELAXED)
+  store(self, W.ans_seq, self.expected - 1, SEQ_CST)
+  if load(self, W.program_state, SEQ_CST) == SLEEPING then
+    wake(self, W.ans_seq, 1)
     self.peer_woken = true
   end
   return true
 end
 
 -- The socket turned readable or hung up: the program has gone or speaks
--- the socket link.
+-- the socket link. A read that finds nothing is the look without waiting.
 local function socket_stirs(self)
   self.link:pump()
   return self.link:ready()
 end
 
 local function sleep_on(self, word, seen, ms)
-  local ts = ffi.new("struct korvo_timespec", 0, ms * 1000000)
+  local ts = self.timeout
+  ts.tv_sec, ts.tv_nsec = math.floor(ms / 1000), (ms % 1000) * 1000000
   C.syscall(SYS_futex, ffi.cast("void *", addr(self, word)), ffi.cast("int", FUTEX_WAIT),
     ffi.cast("int", seen), ts, nil, ffi.cast("int", 0))
 end
 
--- Waits for the next request (docs/hosting.md "Waiting and waking"): a
--- bounded spin while the program runs, then a futex sleep of at most 50 ms,
--- after which the socket is looked at and Neovim's own events are let in
--- (so ^C and a resize are seen). Returns like vim.wait.
 local function arrived(self) return load(self, W.req_seq) ~= self.expected - 1 end
 
-function M:wait(ms)
-  if not self:attached() then return self.link:wait(math.min(ms, 10)) end
+-- Until the program attaches, it may speak either link: asleep on the
+-- request sequence (still 0), which its first request wakes at once, for 1
+-- ms doubled after each empty wait up to 50, the socket looked at before
+-- and after each sleep, Neovim's own events let in between.
+local function wait_attach(self, ms)
   local deadline = uv.now() + ms
-  -- Spin: a peer that this side has just woken is about to run.
-  local start = now_us()
+  while true do
+    if socket_stirs(self) then return true end
+    if self:attached() then return nil end
+    sleep_on(self, W.req_seq, 0, self.attach_ms)
+    self.attach_ms = math.min(self.attach_ms * 2, SLEEP_MS)
+    if self:attached() then return nil end
+    if socket_stirs(self) then return true end
+    local ok, why = self.link.let_events_in()
+    if not ok then return false, why end
+    if uv.now() >= deadline then return false, -1 end
+  end
+end
+
+-- The spin of "Waiting and waking": while the program works on another
+-- CPU, for at most 50 us (1 ms for a program this side's answer has just
+-- woken, until it runs). A program on this CPU runs only once this side
+-- stops: a yield hands the CPU to it, but only while yields come back
+-- promptly; a late one means another task wants this CPU too, and every
+-- yield would hand it a whole time slice, so this side then sleeps at once
+-- for a pause that doubles with each late yield and halves with each
+-- prompt one. Returns whether the request has come.
+local function spin(self)
+  local own_cpu = note_cpu(self)
   local woken = self.peer_woken
   self.peer_woken = false
+  local deadline
+  local round = 0
   while true do
     if arrived(self) then return true end
-    local t = now_us() - start
-    local peer_running = load(self, W.program_state) == RUNNING
-    if woken and not peer_running and t < WOKEN_SPIN_US then
-      -- still waking up
-    elseif woken and peer_running then
-      woken, start = false, now_us()
-    elseif not peer_running or t >= SPIN_US then
-      break
+    if load(self, W.program_state, RELAXED) == RUNNING then
+      if woken then deadline, woken = nil, false end -- awake: the usual spin from now
+    elseif not woken then
+      return false
     end
-    if load(self, W.program_cpu) == C.sched_getcpu() then C.sched_yield() end
+    local same_cpu = load(self, W.program_cpu, RELAXED) == own_cpu
+    if same_cpu or round % 64 == 0 then
+      local now = now_ns(self)
+      if same_cpu and now < self.quiet_until then return false end
+      if not deadline then deadline = now + (woken and WOKEN_SPIN or SPIN)
+      elseif now >= deadline then return false end
+      if same_cpu then
+        C.sched_yield()
+        local back = now_ns(self)
+        if back - now > LATE_YIELD then
+          self.pause = math.min(math.max(2 * self.pause, FIRST_PAUSE), LONGEST_PAUSE)
+          self.quiet_until = back + self.pause
+        else
+          self.pause = self.pause / 2
+        end
+        own_cpu = note_cpu(self)
+      end
+    end
+    round = round + 1
   end
+end
+
+-- Whether the next request has come within the spin above. The caller
+-- reads no clock of its own before this: a call out of the compiled loop
+-- for every request cost more than the rest of the wait.
+function M:arriving()
+  return self.is_attached and not self.left and spin(self)
+end
+
+-- Waits for the next request (docs/hosting.md "Waiting and waking"), after
+-- arriving() has spun for it: futex sleeps of at most 50 ms with sleeping
+-- published first and the socket looked at before and after each,
+-- Neovim's own events let in between (so ^C and a resize are seen).
+-- Returns like vim.wait.
+function M:wait(ms)
+  if self.left then return self.link:wait(ms) end
+  if not self.is_attached then
+    local ok, why = wait_attach(self, ms)
+    if ok ~= nil then return ok, why end
+    if spin(self) then return true end
+  end
+  local deadline = uv.now() + ms
   while true do
     self:set_state(SLEEPING)
-    local seen = load(self, W.req_seq)
-    if seen ~= self.expected - 1 then self:set_state(RUNNING); return true end
-    sleep_on(self, W.req_seq, seen, SLEEP_MS)
+    local seen = load(self, W.req_seq, SEQ_CST)
+    -- The program's end hangs up the socket and wakes this side, but that
+    -- wake-up changes no word and is lost when it comes before the sleep.
+    if seen == self.expected - 1 and not socket_stirs(self) then sleep_on(self, W.req_seq, seen, SLEEP_MS) end
     self:set_state(RUNNING)
-    if arrived(self) then return true end
-    if socket_stirs(self) then return true end
+    if arrived(self) or socket_stirs(self) then return true end
     local ok, why = self.link.let_events_in()
     if not ok then return false, why end
     if uv.now() >= deadline then return false, -1 end
@@ -199,8 +304,7 @@ function M:close()
   self.closed = true
   self.link:close()
   if self.base ~= nil then
-    C.syscall(SYS_futex, ffi.cast("void *", addr(self, W.ans_seq)), ffi.cast("int", FUTEX_WAKE),
-      ffi.cast("int", 0x7fffffff), nil, nil, ffi.cast("int", 0))
+    wake(self, W.ans_seq, 0x7fffffff)
     C.munmap(self.base, SIZE)
     self.base = nil
   end

@@ -42,6 +42,7 @@ function M.new(opts)
   if not (opts and opts.event_loop) and load_ffi() then
     self.raw = true
     self.buf = ffi.new("uint8_t[?]", 65536)
+    self.out = ffi.new("uint8_t[?]", frame.max_frame)
     self.pfd = ffi.new("struct korvo_pollfd[1]")
   else
     self.pipe = uv.new_pipe(false)
@@ -129,6 +130,10 @@ local function let_events_in()
 end
 M.let_events_in = let_events_in
 
+-- Whether a frame is about to come without a wait of the kind below: never
+-- on the socket, where the next frame needs a system call to be seen.
+function M:arriving() return false end
+
 -- Waits until a frame or the end of the link is there, at most ms
 -- milliseconds; returns like vim.wait (false and -2 when ^C was typed).
 function M:wait(ms)
@@ -154,18 +159,11 @@ end
 function M:is_closed() return self.closed and self.input == "" end
 function M:fault_text() return self.fault end
 
-function M:send(bytes)
-  if self.closed then return false end
-  if not self.raw then
-    local n = self.pipe:try_write(bytes)
-    if n == #bytes then return true end
-    if type(n) == "number" and n > 0 then bytes = bytes:sub(n + 1) end
-    self.pipe:write(bytes)
-    return true
-  end
-  local at, len = 0, #bytes
+-- Writes len bytes from the pointer p (raw mode).
+local function write_out(self, p, len)
+  local at = 0
   while at < len do
-    local n = tonumber(C.write(self.host_fd, ffi.cast("const char *", bytes) + at, len - at))
+    local n = tonumber(C.write(self.host_fd, p + at, len - at))
     if n > 0 then
       at = at + n
     else
@@ -179,6 +177,33 @@ function M:send(bytes)
     end
   end
   return true
+end
+
+function M:send(bytes)
+  if self.closed then return false end
+  if not self.raw then
+    local n = self.pipe:try_write(bytes)
+    if n == #bytes then return true end
+    if type(n) == "number" and n > 0 then bytes = bytes:sub(n + 1) end
+    self.pipe:write(bytes)
+    return true
+  end
+  return write_out(self, ffi.cast("const uint8_t *", bytes), #bytes)
+end
+
+-- Sends an answer frame: whether it went out, and the fault when it cannot
+-- be made (the link is then to close). In raw mode it is built in a buffer
+-- of the link's and written from there.
+function M:send_answer(regs, blocks)
+  if not self.raw then
+    local bytes, too_big = frame.encode_answer(regs, blocks)
+    if not bytes then return false, too_big end
+    return self:send(bytes)
+  end
+  local n, too_big = frame.encode_answer_into(self.out, frame.max_frame, regs, blocks)
+  if not n then return false, too_big end
+  if self.closed then return false end
+  return write_out(self, self.out, n)
 end
 
 function M:close()

@@ -283,13 +283,20 @@ WaitResult WaitForPeer(SharedRegion& region, uint32_t previous, uint32_t want, i
       else if (now >= deadline) break;
       if (same_cpu) {
         sched_yield();
-        if (long back = Now(); back - now > kLateYieldNanoseconds) {
+        long back = Now();
+        NoteCpu(sides, own_cpu = sched_getcpu());
+        result = look(seen);
+        // A frame that came during a late yield was the peer's own long
+        // work, not another task: alone on the CPU the yield comes back
+        // only once the peer has answered.
+        if (back - now <= kLateYieldNanoseconds) {
+          pause.pause /= 2;
+        } else if (result == WaitResult::kCheckLink) {
           pause.pause = std::clamp(2 * pause.pause, kFirstPauseNanoseconds, kLongestPauseNanoseconds);
           pause.quiet_until = back + pause.pause;
-        } else {
-          pause.pause /= 2;
         }
-        NoteCpu(sides, own_cpu = sched_getcpu());
+        if (result != WaitResult::kCheckLink) return result;
+        continue;
       }
     }
     if (!same_cpu) CpuRelax();

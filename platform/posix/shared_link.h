@@ -95,8 +95,8 @@ class SharedRegion {
   void Nudge();
   // Whether the last frame published found the peer asleep and woke it.
   bool woke_peer() const { return woke_peer_; }
-  // When a yield to a peer on this side's CPU came back late (the CPU has
-  // other work), this side sleeps at once instead until quiet_until
+  // When a yield to a peer on this side's CPU came back late and without
+  // the frame awaited (the CPU has other work), this side sleeps at once instead until quiet_until
   // (CLOCK_MONOTONIC, ns), for a pause that doubles while yields stay late.
   struct YieldPause {
     long quiet_until = 0;

@@ -83,6 +83,35 @@ long Now() {
   return now.tv_sec * 1'000'000'000L + now.tv_nsec;
 }
 
+// This thread's CPU time and the peer's process's, in ns; -1 when the
+// peer's clock cannot be read (unknown, gone, or refused).
+long PairCpuTime(pid_t peer) {
+  clockid_t peer_clock;
+  timespec own, theirs;
+  if (peer <= 0 || clock_getcpuclockid(peer, &peer_clock) != 0 || clock_gettime(peer_clock, &theirs) != 0 ||
+      clock_gettime(CLOCK_THREAD_CPUTIME_ID, &own) != 0)
+    return -1;
+  return (own.tv_sec + theirs.tv_sec) * 1'000'000'000L + own.tv_nsec + theirs.tv_nsec;
+}
+
+// After a late yield that came back with the frame: whether another task
+// had a share of the CPU, or only the peer's own long work made the yield
+// late. Alone on one CPU, the pair's CPU time grows as fast as the clock;
+// with another task there, by less. So the first such yield starts a
+// count, and the next one tells: another task had the CPU when the pair
+// got less than nine tenths of the time between. (A peer on another CPU
+// in the meantime counts twice and hides another task: such a count
+// errs towards yielding on, as before.) The clocks cost two system calls,
+// paid only at late yields.
+bool OthersHadTheCpu(const SharedRegion& region, SharedRegion::YieldPause& pause, long now) {
+  long used = PairCpuTime(region.peer());
+  if (used < 0) return true;
+  bool others = pause.counted_since != 0 && (used - pause.pair_cpu) * 10 < (now - pause.counted_since) * 9;
+  pause.counted_since = others ? 0 : now;
+  pause.pair_cpu = used;
+  return others;
+}
+
 // The peer reads this side's words as it spins; a store, even of the same
 // value, would take the line away from it, so only a change is stored.
 void NoteCpu(const Sides& sides, int32_t cpu) {
@@ -290,13 +319,14 @@ WaitResult WaitForPeer(SharedRegion& region, uint32_t previous, uint32_t want, i
         NoteCpu(sides, own_cpu = sched_getcpu());
         result = look(seen);
         // Alone with the peer on the CPU, the yield comes back once the
-        // peer has answered, however long it worked: a late yield counts
-        // only without the frame.
+        // peer has answered, however long it worked: a late yield with the
+        // frame counts only when other tasks had a share of the CPU.
         if (back - now <= kLateYieldNanoseconds) {
           pause.pause /= 2;
-        } else if (result == WaitResult::kCheckLink) {
+        } else if (result == WaitResult::kCheckLink || OthersHadTheCpu(region, pause, back)) {
           pause.pause = std::clamp(2 * pause.pause, kFirstPauseNanoseconds, kLongestPauseNanoseconds);
           pause.quiet_until = back + pause.pause;
+          pause.counted_since = 0;
         }
         if (result != WaitResult::kCheckLink) return result;
         continue;

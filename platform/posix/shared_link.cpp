@@ -34,9 +34,9 @@ constexpr long kWakeSpinNanoseconds = 1'000'000;
 // A yield to a peer on this CPU comes back within the peer's work on one
 // frame, a few microseconds, unless another task took the CPU: then a
 // slice (a few ms) later. A peer that worked long on a frame makes the
-// yield late too, but that yield comes back with the frame, and is no
-// sign of another task; only a late yield after which the frame still
-// has not come is. After such a late one, this side sleeps at once for a
+// yield late too, but then the pair had the CPU to itself, which a late
+// yield that came back with the frame is checked for (OthersHadTheCpu).
+// After a late yield for another task, this side sleeps at once for a
 // pause, then tries a yield again. The pause doubles with each late yield
 // and halves with each prompt one, so that on a busy CPU a late yield
 // costs about one slice a second, while a peer that once worked long on a
@@ -292,9 +292,9 @@ WaitResult WaitForPeer(SharedRegion& region, uint32_t previous, uint32_t want, i
   // CPU, a yield hands it straight to the peer, cheaper than a sleep and
   // a wake-up each way. When another task wants it too, the yield hands
   // that task the CPU for the rest of its slice, every frame; so a yield
-  // that comes back late, the frame not yet there, makes this side sleep
-  // at once for a while: the peer then has the CPU, and its wake-up of
-  // this side preempts the other task, as a wake-up over the socket would.
+  // that comes back late for another task makes this side sleep at once
+  // for a while: the peer then has the CPU, and its wake-up of this side
+  // preempts the other task, as a wake-up over the socket would.
   int own_cpu = sched_getcpu();
   NoteCpu(sides, own_cpu);
   long deadline = 0;

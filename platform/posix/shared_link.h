@@ -105,7 +105,7 @@ class SharedRegion {
     long pause = 0;
     // Since when (CLOCK_MONOTONIC, ns; 0: not counting) and from what CPU
     // time of the pair (ns) this side counts whether the pair had its CPU
-    // to itself; see PairHadTheCpu in shared_link.cpp.
+    // to itself; see OthersHadTheCpu in shared_link.cpp.
     long counted_since = 0;
     long pair_cpu = 0;
   };

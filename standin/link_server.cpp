@@ -307,6 +307,7 @@ ServeResult LinkServer::Run(const ChildLaunch& launch) {
   // Both sides set the group, so that it stands whichever runs first.
   if (child > 0 && launch.own_process_group) setpgid(child, child);
   if (child > 0 && launch.started) launch.started(child);
+  if (child > 0) region.set_peer(child);
   if (ends.child >= 0) close(ends.child);
   region.CloseFd();
   if (child < 0) {

@@ -120,6 +120,10 @@ void TakeSharedRegion(LinkState& state) {
   std::string why;
   if (state.shared.Attach(fd, why)) {
     close(fd);
+    // The editor made the link, so the socket's credentials name it.
+    ucred peer{};
+    socklen_t size = sizeof peer;
+    if (getsockopt(state.fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0) state.shared.set_peer(peer.pid);
     std::atexit(HangUpOnExit);
     return;
   }

@@ -33,7 +33,10 @@ constexpr long kWakeSpinNanoseconds = 1'000'000;
 
 // A yield to a peer on this CPU comes back within the peer's work on one
 // frame, a few microseconds, unless another task took the CPU: then a
-// slice (a few ms) later. After a late one, this side sleeps at once for a
+// slice (a few ms) later. A peer that worked long on a frame makes the
+// yield late too, but then the pair had the CPU to itself, which a late
+// yield that came back with the frame is checked for (OthersHadTheCpu).
+// After a late yield for another task, this side sleeps at once for a
 // pause, then tries a yield again. The pause doubles with each late yield
 // and halves with each prompt one, so that on a busy CPU a late yield
 // costs about one slice a second, while a peer that once worked long on a
@@ -78,6 +81,35 @@ long Now() {
   timespec now;
   clock_gettime(CLOCK_MONOTONIC, &now);
   return now.tv_sec * 1'000'000'000L + now.tv_nsec;
+}
+
+// This thread's CPU time and the peer's process's, in ns; -1 when the
+// peer's clock cannot be read (unknown, gone, or refused).
+long PairCpuTime(pid_t peer) {
+  clockid_t peer_clock;
+  timespec own, theirs;
+  if (peer <= 0 || clock_getcpuclockid(peer, &peer_clock) != 0 || clock_gettime(peer_clock, &theirs) != 0 ||
+      clock_gettime(CLOCK_THREAD_CPUTIME_ID, &own) != 0)
+    return -1;
+  return (own.tv_sec + theirs.tv_sec) * 1'000'000'000L + own.tv_nsec + theirs.tv_nsec;
+}
+
+// After a late yield that came back with the frame: whether another task
+// had a share of the CPU, or only the peer's own long work made the yield
+// late. Alone on one CPU, the pair's CPU time grows as fast as the clock;
+// with another task there, by less. So the first such yield starts a
+// count, and the next one tells: another task had the CPU when the pair
+// got less than nine tenths of the time between. (A peer on another CPU
+// in the meantime counts twice and hides another task: such a count
+// errs towards yielding on, as before.) The clocks cost two system calls,
+// paid only at late yields.
+bool OthersHadTheCpu(const SharedRegion& region, SharedRegion::YieldPause& pause, long now) {
+  long used = PairCpuTime(region.peer());
+  if (used < 0) return true;
+  bool others = pause.counted_since != 0 && (used - pause.pair_cpu) * 10 < (now - pause.counted_since) * 9;
+  pause.counted_since = others ? 0 : now;
+  pause.pair_cpu = used;
+  return others;
 }
 
 // The peer reads this side's words as it spins; a store, even of the same
@@ -260,9 +292,9 @@ WaitResult WaitForPeer(SharedRegion& region, uint32_t previous, uint32_t want, i
   // CPU, a yield hands it straight to the peer, cheaper than a sleep and
   // a wake-up each way. When another task wants it too, the yield hands
   // that task the CPU for the rest of its slice, every frame; so a yield
-  // that comes back late makes this side sleep at once for a while: the
-  // peer then has the CPU, and its wake-up of this side preempts the
-  // other task, as a wake-up over the socket would.
+  // that comes back late for another task makes this side sleep at once
+  // for a while: the peer then has the CPU, and its wake-up of this side
+  // preempts the other task, as a wake-up over the socket would.
   int own_cpu = sched_getcpu();
   NoteCpu(sides, own_cpu);
   long deadline = 0;
@@ -283,13 +315,21 @@ WaitResult WaitForPeer(SharedRegion& region, uint32_t previous, uint32_t want, i
       else if (now >= deadline) break;
       if (same_cpu) {
         sched_yield();
-        if (long back = Now(); back - now > kLateYieldNanoseconds) {
+        long back = Now();
+        NoteCpu(sides, own_cpu = sched_getcpu());
+        result = look(seen);
+        // Alone with the peer on the CPU, the yield comes back once the
+        // peer has answered, however long it worked: a late yield with the
+        // frame counts only when other tasks had a share of the CPU.
+        if (back - now <= kLateYieldNanoseconds) {
+          pause.pause /= 2;
+        } else if (result == WaitResult::kCheckLink || OthersHadTheCpu(region, pause, back)) {
           pause.pause = std::clamp(2 * pause.pause, kFirstPauseNanoseconds, kLongestPauseNanoseconds);
           pause.quiet_until = back + pause.pause;
-        } else {
-          pause.pause /= 2;
+          pause.counted_since = 0;
         }
-        NoteCpu(sides, own_cpu = sched_getcpu());
+        if (result != WaitResult::kCheckLink) return result;
+        continue;
       }
     }
     if (!same_cpu) CpuRelax();

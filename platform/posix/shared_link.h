@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <string>
 
+#include <sys/types.h>
+
 namespace hostlink {
 
 constexpr uint32_t kRegionVersion = 1;
@@ -95,14 +97,23 @@ class SharedRegion {
   void Nudge();
   // Whether the last frame published found the peer asleep and woke it.
   bool woke_peer() const { return woke_peer_; }
-  // When a yield to a peer on this side's CPU came back late (the CPU has
-  // other work), this side sleeps at once instead until quiet_until
+  // When a yield to a peer on this side's CPU came back late and without
+  // the frame awaited (the CPU has other work), this side sleeps at once instead until quiet_until
   // (CLOCK_MONOTONIC, ns), for a pause that doubles while yields stay late.
   struct YieldPause {
     long quiet_until = 0;
     long pause = 0;
+    // Since when (CLOCK_MONOTONIC, ns; 0: not counting) and from what CPU
+    // time of the pair (ns) this side counts whether the pair had its CPU
+    // to itself; see OthersHadTheCpu in shared_link.cpp.
+    long counted_since = 0;
+    long pair_cpu = 0;
   };
   YieldPause& yield_pause() { return yield_pause_; }
+  // The peer's process, whose CPU time tells its own long work from
+  // another task's (0: unknown, and every late yield counts).
+  void set_peer(pid_t peer) { peer_ = peer; }
+  pid_t peer() const { return peer_; }
 
  private:
   void Layout(bool editor, uint32_t request_offset, uint32_t request_capacity, uint32_t answer_offset,
@@ -115,6 +126,7 @@ class SharedRegion {
   Sides sides_;
   bool woke_peer_ = false;
   YieldPause yield_pause_;
+  pid_t peer_ = 0;
 };
 
 // How a wait for the peer's next frame ended.

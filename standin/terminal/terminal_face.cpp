@@ -89,7 +89,7 @@ std::optional<PromptReply> TerminalFace::Prompt(const EditorState& state, const 
   }
   view_.answers.push_back(*text);
   if (query.kind == kSearchWordPrompt) view_.search_word = text->empty() ? word : *text;
-  command_may_have_run_ = true;
+  answer_given_ = true;
   return PromptReply{false, *text};
 }
 
@@ -246,6 +246,15 @@ void TerminalFace::Bell(uint16_t count) {
 void TerminalFace::StateChanged(const EditorState& /*state*/) {
   KorvoTurnPaused paused(terminal_.foreground());
   painter_.Defer();
+  // The request that carried an answer ends before any command it leads
+  // to has begun, so only a later one can find that command's words. Its
+  // relay may not have read them yet, which is why the next request asks
+  // the pseudo-terminal itself rather than relying on has_unshown().
+  if (answer_given_) {
+    answer_given_ = false;
+    command_may_have_run_ = true;
+    return;
+  }
   // Korvo asks again once its command has ended: what the command wrote
   // is shown now, before the marking pass and the walk, not after them.
   CommandOutput* output = terminal_.output();

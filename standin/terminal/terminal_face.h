@@ -52,7 +52,8 @@ class TerminalFace : public Face {
   // "hit N of M" for the status line while the walk waits.
   std::string WalkPosition(const EditorState& state) const;
 
-  bool command_may_have_run_ = false;  // a prompt's answer went to Korvo
+  bool answer_given_ = false;          // this request carried a prompt's answer
+  bool command_may_have_run_ = false;  // a request has come since that answer
 
   Terminal& terminal_;
   ViewState& view_;

@@ -25,41 +25,10 @@ command -v nvim >/dev/null || { echo "nvim_bench: no nvim (apt-get install neovi
 work=$(mktemp -d /tmp/korvo-nvim-bench-XXXXXX)
 [[ ${BENCH_KEEP:-0} = 1 ]] && echo "kept $work" >&2 || trap 'rm -rf "$work"' EXIT
 
-# The scenario of tests/bench/link_bench.sh: NAME LINE: text hits, grouped
-# by file, printed by a search tool that ignores its arguments.
-make_case() {
-  local dir=$1 count=$2 per_file=$(($2 / files))
-  mkdir -p "$dir/src" "$dir/bin"
-  awk -v dir="$dir" -v files="$files" -v lines="$((per_file * 2))" 'BEGIN {
-    for (f = 0; f < files; f++) {
-      name = sprintf("src/f%02d.c", f)
-      for (l = 1; l <= lines; l++) {
-        text = sprintf("    result = compute_value(index_%d, buffer, length); /* %d */", (l * 7) % 1000, l)
-        print text > (dir "/" name)
-        if (l % 2 == 1) printf "%s %d: %s\n", name, l, text > (dir "/hits.txt")
-      }
-      close(dir "/" name)
-    }
-  }'
-  printf '#!/bin/sh\nexec cat %s/hits.txt\n' "$dir" > "$dir/bin/benchhits"
-  chmod +x "$dir/bin/benchhits"
-  {
-    echo "env PATH=$dir/bin:/usr/bin:/bin"
-    echo "env TMP={tmp}"
-    echo "env KORVO=benchhits"
-    echo "cwd $dir"
-    for ((f = 0; f < files; f++)); do printf 'open src/f%02d.c\n' "$f"; done
-    echo "type result"
-    echo 'type "src/*.c"'
-  } > "$dir/run.scenario"
-}
-
-check() {
-  awk -v hits="$2" '/^== / { s = $2; next }
-    s == "editor" && /^slot / { match($0, / marks=[^ ]*/); v = substr($0, RSTART + 7, RLENGTH - 7); if (v != "none") n += split(v, p, ",") }
-    s == "exit" { e = $0 }
-    END { if (e != "exit 0" || n != hits) { print "bad run: " e ", " n " marks" > "/dev/stderr"; exit 1 } }' "$1"
-}
+die() { echo "nvim_bench: $*" >&2; exit 2; }
+# The pass of tests/bench/link_bench.sh (write_pass), its check
+# (check_transcript) and summarise.
+source "$repo/tests/bench/link_pass.sh"
 
 now() { date +%s.%N; }
 
@@ -74,13 +43,11 @@ one() {  # host transport -> seconds
       --transport "$transport" --output "$work/out"
   fi
   end=$(now)
-  check "$work/out" "$hits"
+  check_transcript "$work/out" "$hits" > /dev/null
   echo "$end - $start" | bc -l
 }
 
-summarise() { sort -g | awk '{ t[NR] = $1 } END { m = NR % 2 ? t[(NR + 1) / 2] : (t[NR / 2] + t[NR / 2 + 1]) / 2; printf "%.3f %.3f\n", m, t[1] }'; }
-
-make_case "$work/case" "$hits"
+write_pass "$work/case" "$hits"
 for transport in "${transports[@]}"; do
   : > "$work/standin.$transport"; : > "$work/nvim.$transport"
 done
@@ -92,19 +59,19 @@ for ((r = 0; r < runs; r++)); do
 done
 echo "$hits hits over $files files, $runs interleaved runs each (seconds: median min)"
 for transport in "${transports[@]}"; do
-  read -r sm smin < <(summarise < "$work/standin.$transport")
-  read -r nm nmin < <(summarise < "$work/nvim.$transport")
+  read -r sm smin _ < <(summarise < "$work/standin.$transport")
+  read -r nm nmin _ < <(summarise < "$work/nvim.$transport")
   printf '%-7s stand-in %s %s   neovim %s %s   ratio of medians %.2f, of minima %.2f\n' \
     "$transport" "$sm" "$smin" "$nm" "$nmin" "$(echo "$nm / $sm" | bc -l)" "$(echo "$nmin / $smin" | bc -l)"
 done
 
 if ((memory_hits > 0)); then
-  make_case "$work/big" "$memory_hits"
+  write_pass "$work/big" "$memory_hits"
   start=$(now)
   KORVO_NVIM_COUNT=1 KORVO_NVIM_MEMORY="$work/memory" "$repo/tests/nvim/run-scenario" "$work/big/run.scenario" \
     --korvo "$bin/korvo" --output "$work/out"
   end=$(now)
-  check "$work/out" "$memory_hits"
+  check_transcript "$work/out" "$memory_hits" > /dev/null
   read -r rss peak < "$work/memory"
   printf '%d hits through Neovim (shared region): %.2f s, resident at start %d KiB, peak %d KiB, %.1f MiB above the start\n' \
     "$memory_hits" "$(echo "$end - $start" | bc -l)" "$rss" "$peak" "$(echo "($peak - $rss) / 1024" | bc -l)"

@@ -217,41 +217,35 @@ function M.encode_answer(regs, blocks)
   return out
 end
 
+-- The block of list (input blocks or output windows) that holds len bytes
+-- at a linear address, and the offset of that address in it.
+local function block_holding(list, linear, len)
+  for _, b in ipairs(list) do
+    local start = b[1] * 16 + b[2]
+    if linear >= start and linear + len <= start + b[3] then return b, linear - start end
+  end
+  return nil
+end
+
 -- The NUL-terminated text at a far address, read from the request's input
 -- blocks; an address that no block holds reads as an empty text.
 function M.text_at(req, seg, off)
-  local linear = seg * 16 + off
-  for _, b in ipairs(req.inputs) do
-    local start = b[1] * 16 + b[2]
-    if linear >= start and linear < start + b[3] then
-      local from = linear - start + 1
-      local nul = b[4]:find("\0", from, true)
-      return b[4]:sub(from, (nul or (b[3] + 1)) - 1), true
-    end
-  end
-  return "", false
+  local b, at = block_holding(req.inputs, seg * 16 + off, 1)
+  if not b then return "", false end
+  local nul = b[4]:find("\0", at + 1, true)
+  return b[4]:sub(at + 1, (nul or (b[3] + 1)) - 1), true
 end
 
 -- Raw bytes at a far address (the string-input request block).
 function M.bytes_at(req, seg, off, len)
-  local linear = seg * 16 + off
-  for _, b in ipairs(req.inputs) do
-    local start = b[1] * 16 + b[2]
-    if linear >= start and linear + len <= start + b[3] then
-      return b[4]:sub(linear - start + 1, linear - start + len)
-    end
-  end
-  return nil
+  local b, at = block_holding(req.inputs, seg * 16 + off, len)
+  return b and b[4]:sub(at + 1, at + len) or nil
 end
 
 -- The output window that starts at a far address: its capacity, or nil.
 function M.window_at(req, seg, off)
-  local linear = seg * 16 + off
-  for _, w in ipairs(req.windows) do
-    local start = w[1] * 16 + w[2]
-    if linear >= start and linear < start + w[3] then return start + w[3] - linear end
-  end
-  return nil
+  local w, at = block_holding(req.windows, seg * 16 + off, 1)
+  return w and w[3] - at or nil
 end
 
 return M

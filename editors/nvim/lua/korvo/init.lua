@@ -46,10 +46,14 @@ local function start(options, replay)
   return run
 end
 
--- Whether a prompt can be answered: there is a screen, or keys are waiting
--- (nvim --headless has neither, and would wait for ever).
-local function can_ask()
-  return #api.nvim_list_uis() > 0 or vim.fn.getchar(1) ~= 0 or require("korvo.ui").driver ~= nil
+-- An argument of :Korvo as Korvo's prompt takes it, which goes to the shell
+-- as typed: quoted unless it is plain (letters, digits, _ - . / and the
+-- pattern characters * ? [ ], which izgrep expands itself when quoted), so
+-- that a word from the buffer (:Korvo t <C-r><C-a>) or a name with a blank
+-- is one word and no shell syntax.
+local function for_shell(arg)
+  if arg:match("^[%w_%-%./%*%?%[%]]+$") then return arg end
+  return "'" .. arg:gsub("'", [['\'']]) .. "'"
 end
 
 -- :Korvo [OPTIONS [WORD [FILES...]]]. The word and the files given answer
@@ -59,7 +63,7 @@ function M.korvo(args)
   if type(args) == "string" then args = vim.split(args, "%s+", { trimempty = true }) end
   local options = args[1]
   if options == nil or options == "" then
-    if not can_ask() then
+    if not require("korvo.ui").can_answer() then
       vim.notify("Korvo: no screen to ask for options on: give them, :Korvo OPTIONS [WORD [FILES...]]",
         vim.log.levels.ERROR)
       return
@@ -70,8 +74,12 @@ function M.korvo(args)
   end
   local replay
   if args[2] then
-    replay = { args[2] }
-    if args[3] then replay[2] = table.concat(args, " ", 3) end
+    replay = { for_shell(args[2]) }
+    if args[3] then
+      local files = {}
+      for i = 3, #args do files[#files + 1] = for_shell(args[i]) end
+      replay[2] = table.concat(files, " ")
+    end
   end
   return start(options, replay)
 end

@@ -33,11 +33,11 @@ function M.parse(text)
   local token = s:match("^[^ \t]*")
   rest = s:sub(#token + 1)
   local paren = token:find("%(%d")
-  if paren then return after_name(token:sub(1, paren - 1), token:sub(paren)) end
+  if paren then return after_name(token:sub(1, paren - 1), token:sub(paren) .. rest) end
   -- The last ':' that digits follow ends the name, so a drive letter stays.
   local cut
   for at in token:gmatch("():%d") do cut = at end
-  if cut then return after_name(token:sub(1, cut - 1), token:sub(cut)) end
+  if cut then return after_name(token:sub(1, cut - 1), token:sub(cut) .. rest) end
   return after_name(token, rest)
 end
 

@@ -11,13 +11,14 @@ function M.installed_bin()
   return ok and type(installed) == "table" and installed.bin or nil
 end
 
--- Returns the program's full path and how it was found, or nil and a
--- message that names the setting that fixes it.
+-- Returns the program's full path and how it was found ("on $PATH", "by
+-- g:korvo_program", "beside the plugin"), or nil and a message that names
+-- the setting that fixes it.
 function M.find()
   local setting = config.get("program")
   local path = vim.fn.exepath(setting)
   if path ~= "" then
-    return path, setting:find("/") and "g:korvo_program" or "$PATH"
+    return path, setting:find("/") and "by g:korvo_program" or "on $PATH"
   end
   if setting:find("/") or vim.g.korvo_program ~= nil then
     return nil, "g:korvo_program is " .. setting .. ", which is no program that can be run"

@@ -59,6 +59,10 @@ function M.of(run)
     if run.marked > 0 then line = line .. "; " .. plural(run.marked, "hit") .. " marked before" end
     return says(line, levels.ERROR)
   end
+  if run.unanswered then
+    return says("no screen to ask on (" .. vim.trim(run.unanswered) .. "): give them, :Korvo OPTIONS WORD FILES...",
+      levels.ERROR)
+  end
   if run.cancelled then return says("cancelled", levels.INFO) end
   if run.marked > 0 then
     local line = plural(run.marked, "hit") .. " in " .. plural(run.hit_files or 1, "file")

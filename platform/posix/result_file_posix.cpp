@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include "platform/posix/test_hooks.h"
+#include "platform/posix/typed_text.h"
 #include "platform/system.h"
 
 extern char** environ;
@@ -264,7 +265,7 @@ void RunResultCommand(const char* command, uint16_t toolLength) {
   if (command_hook) return command_hook(command);
   if (state.held < 0) return;
   // Never past the text's end, whatever length the caller worked out.
-  std::string tool(command, strnlen(command, toolLength));
+  std::string tool = ProtectSecondBytes(std::string(command, strnlen(command, toolLength)), EditorEncoding());
   std::fflush(nullptr);
 
   // As the standard command call does: the interpreter gets the default

@@ -76,7 +76,7 @@ function M.run(opts)
   local link, err = socket.new()
   if not link then run.link_end = err; windows.finish(start); return run end
   local shared
-  local link_vars = { YMSVC_FD = "3" }
+  local link_vars = { YMSVC_FD = "3", YMSVC_ENCODING = "UTF-8" }
   local stdio_extra = {}
   if opts.transport ~= "socket" then
     local ok, mod = pcall(require, "korvo.transport.shared")

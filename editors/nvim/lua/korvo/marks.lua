@@ -6,6 +6,13 @@ local M = {}
 
 M.ns = api.nvim_create_namespace("korvo")
 
+-- A file read again (":e!", or reloaded after it changed on disk) holds
+-- lines that are not the ones marked: its marks go.
+api.nvim_create_autocmd("BufReadPost", {
+  group = api.nvim_create_augroup("korvo_marks", { clear = true }),
+  callback = function(event) M.clear(event.buf) end,
+})
+
 -- The marked lines of buf as a set.
 function M.line_set(buf)
   local set = {}

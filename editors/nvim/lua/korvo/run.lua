@@ -11,6 +11,7 @@ local slots = require("korvo.slots")
 local messages = require("korvo.messages")
 local config = require("korvo.config")
 local hits = require("korvo.hits")
+local windows = require("korvo.windows")
 local M = {}
 
 -- Korvo's environment: Neovim's, without any link of an outer run, with
@@ -59,8 +60,9 @@ end
 -- the run.
 function M.run(opts)
   local cwd = opts.cwd or vim.fn.getcwd()
+  local start = windows.begin()
   local run = {
-    slots = slots.new(api.nvim_get_current_win(), cwd),
+    slots = slots.new(start.run_win, cwd),
     messages = messages.new(opts.keep_messages),
     marked = 0, passed_over = {}, answers = {}, replay = vim.deepcopy(opts.replay or {}),
     stdout = {}, stderr = {}, requests = 0, link_end = nil, interrupted = false,
@@ -72,7 +74,7 @@ function M.run(opts)
     if program == "" then program = opts.korvo end
   else
     program, found_how = require("korvo.program").find()
-    if not program then run.link_end = found_how; return run end
+    if not program then run.link_end = found_how; windows.finish(start); return run end
   end
   local start_buf = api.nvim_win_get_buf(run.slots.win)
   if api.nvim_buf_get_name(start_buf) ~= "" then
@@ -87,9 +89,9 @@ function M.run(opts)
   if run.slots.current then slots.set_cursor(run.slots, run.slots.current, slots.cursor(run.slots, run.slots.current)) end
   local socket = require("korvo.transport.socket")
   local link, err = socket.new()
-  if not link then run.link_end = err; return run end
+  if not link then run.link_end = err; windows.finish(start); return run end
   local shared
-  local link_vars = { YMSVC_FD = "3" }
+  local link_vars = { YMSVC_FD = "3", YMSVC_ENCODING = "UTF-8" }
   local stdio_extra = {}
   run.transport, run.transport_why = M.transport(opts.transport or config.get("transport"), link)
   if run.transport == "shared" then
@@ -118,6 +120,7 @@ function M.run(opts)
     link:close(); out_pipe:close(); err_pipe:close()
     if shared then shared:close() end
     run.link_end = "cannot start " .. program .. ": " .. tostring(pid) .. " (g:korvo_program names the program)"
+    windows.finish(start)
     return run
   end
   run.pid = pid
@@ -154,6 +157,7 @@ function M.run(opts)
     if not p:is_closing() then p:close() end
   end
   handle:close()
+  windows.finish(start, run.slots)
   vim.o.hidden, vim.o.shortmess = saved.hidden, saved.shortmess
   messages.flush(run.messages)
   M.finish(run)

@@ -249,6 +249,7 @@ function M.tag_jump(run)
   if not name then return "the cursor line names no place: no tag jump" end
   local answer = slots.open(s, name, 0)
   if answer ~= 0 and answer ~= 1 then return "no such file: no tag jump" end
+  s.walked = s.current
   slots.set_cursor(s, s.current, line)
   require("korvo.walk").landed(run, s.win, buf, n, result_text)
   return "jumped"

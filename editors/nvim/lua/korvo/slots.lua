@@ -24,15 +24,14 @@ M.letters = "123456789ABCDEFGHIJKLMNOPQRSTUVW"
 -- As many slots as there are letters: Korvo reaches no slot past them.
 M.window_size = #M.letters
 
--- A buffer that may be a slot: a listed buffer of a name whose text is a
--- file's or lives in memory only; or Korvo's own result file, which is
--- unlisted, while Korvo has it open.
+-- A buffer that is a slot at the start of a run: a listed buffer of a name
+-- whose text is a file's or lives in memory only. (Korvo's result file of
+-- an earlier run is unlisted: no slot.)
 local function is_slot_buffer(buf)
   if not api.nvim_buf_is_valid(buf) or not vim.bo[buf].buflisted then return false end
   local bt = vim.bo[buf].buftype
   return (bt == "" or bt == "nofile" or bt == "acwrite") and api.nvim_buf_get_name(buf) ~= ""
 end
-M.is_slot_buffer = is_slot_buffer
 
 -- A new slot window, made at the start of a run shown in win.
 function M.new(win, cwd)
@@ -207,24 +206,24 @@ end
 -- takes a slot (M.free_slot): answered 0 when Neovim had no buffer of it
 -- and 1 when it had. Returns the answer: 0 opened, 1 already open, 2 no
 -- free slot, -1 none.
+-- The file in a slot made current again; mode 2 reads it again first.
+local function open_in_slot(self, buf, mode)
+  if mode == 2 then M.reload(self, buf); self.result = buf end
+  M.make_current(self, buf)
+  if mode == 2 then M.set_cursor(self, buf, 1) end
+  return 1
+end
+
 function M.open(self, name, mode)
   if name == "" then return -1 end
   -- Where Korvo returns to is current at its first open of the run.
   if self.anchor == nil then self.anchor = self.current or false end
   local slot, path = M.find(self, name)
-  if slot then
-    local buf = self.list[slot + 1]
-    if mode == 2 then M.reload(self, buf); self.result = buf end
-    M.make_current(self, buf)
-    if mode == 2 then M.set_cursor(self, buf, 1) end
-    return 1
-  end
+  if slot then return open_in_slot(self, self.list[slot + 1], mode) end
   if not path then return -1 end
   -- Korvo hands the result file over on a directory others may write:
   -- it is opened only as a regular file of this user, never through a link.
   if mode == 2 and not disk.own_regular_file(path) then return -1 end
-  slot = M.free_slot(self)
-  if not slot then return 2 end
   -- Named as :edit names a file, relative to the current directory where
   -- it lies below it (its full path is still what FInfo hands out). Neovim
   -- gives the buffer it has of that file, under whatever name, or a new
@@ -232,6 +231,13 @@ function M.open(self, name, mode)
   local newest = vim.fn.bufnr("$")
   local buf = vim.fn.bufadd(vim.fn.fnamemodify(path, ":."))
   local answer = buf > newest and 0 or 1
+  slot = M.index(self, buf)
+  if slot then return open_in_slot(self, buf, mode) end
+  slot = M.free_slot(self)
+  if not slot then
+    if answer == 0 then api.nvim_buf_delete(buf, { force = true }) end
+    return 2
+  end
   if not api.nvim_buf_is_loaded(buf) then vim.fn.bufload(buf) end
   if mode == 2 then
     -- The result file: Korvo deletes it at the end and the buffer stays, so

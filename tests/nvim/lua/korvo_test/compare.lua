@@ -4,8 +4,9 @@
 -- There are three kinds of rule: one that changes the scenario the
 -- stand-in plays, so that both hosts start from the same state; one that
 -- rewrites a line of either transcript; and one that names the request
--- from which the hosts part ways, before which both transcripts are
--- compared and after which neither is.
+-- from which the hosts may part ways: when the requests first differ
+-- there or later, both transcripts are compared up to that difference and
+-- not after it.
 local words = require("korvo_test.scenario").words
 local M = {}
 
@@ -100,9 +101,11 @@ local function request_number(line)
   return tonumber(line:match("^#(%d+) "))
 end
 
--- Rules that name the first request from which the hosts part ways; each
--- is given both transcripts' request lines and returns a request number
--- or nil.
+-- Rules that say from which request on the hosts may part ways: each is
+-- given both transcripts' request lines and returns the number of the
+-- first request that the difference it names can reach, or nil. When the
+-- requests first differ at or after that one, the transcripts are compared
+-- up to the request before.
 M.partings = {
   {
     name = "32-slot window",
@@ -110,7 +113,7 @@ M.partings = {
       .. "when all 32 are taken reuses the slot of one Korvo no longer needs; the stand-in opens up "
       .. "to 64 and counts them all, so from the first lookup that counts more than 32 Korvo sees "
       .. "two different editors (in the stand-in it ends there: its limit of 32 open files)",
-    first = function(standin)
+    from = function(standin)
       for _, l in ipairs(standin) do
         local dx = l:match("^#%d+ YMSVC_FInfo .* => CL=%d+ CH=%d+ DX=(%d+) ")
         if dx and tonumber(dx) > 32 then return request_number(l) end
@@ -121,10 +124,10 @@ M.partings = {
   {
     name = "UTF-8 texts",
     why = "Neovim's texts are UTF-8, the encoding the Neovim host declares, where the stand-in turns "
-      .. "every text of a scenario into code page 932: from the first request that hands a text "
-      .. "beyond ASCII between Korvo and the editor (Korvo's own messages aside), the two search, "
-      .. "compare and cut different bytes",
-    first = function(standin, nvim)
+      .. "every text of a scenario into code page 932: once a text beyond ASCII has passed between "
+      .. "Korvo and the editor (in a request other than one of Korvo's own messages), the two may "
+      .. "search, compare and cut different bytes",
+    from = function(standin, nvim)
       local first
       for _, lines in ipairs({ standin, nvim }) do
         for _, l in ipairs(lines) do
@@ -173,16 +176,28 @@ function M.normalise(s)
   return out
 end
 
+-- The number of the first request at which the two request lists differ.
+local function first_difference(ra, rb)
+  for i = 1, math.max(#ra, #rb) do
+    if ra[i] ~= rb[i] then return request_number(ra[i] or rb[i]) end
+  end
+  return nil
+end
+
 -- Returns nil when the two agree after the rules, else a unified diff.
 function M.differences(standin, nvim)
   local a, b = M.normalise(standin), M.normalise(nvim)
-  local cut, rule
   local ra, rb = requests_of(a), requests_of(b)
-  for _, p in ipairs(M.partings) do
-    local n = p.first(ra, rb)
-    if n and (not cut or n < cut) then cut, rule = n, p.name end
+  local n = first_difference(ra, rb)
+  if n then
+    for _, p in ipairs(M.partings) do
+      local from = p.from(ra, rb)
+      if from and from <= n then
+        a, b = cut_at(a, n, p.name), cut_at(b, n, p.name)
+        break
+      end
+    end
   end
-  if cut then a, b = cut_at(a, cut, rule), cut_at(b, cut, rule) end
   local sa, sb = table.concat(a, "\n") .. "\n", table.concat(b, "\n") .. "\n"
   if sa == sb then return nil end
   return vim.diff(sa, sb, { ctxlen = 2 })

@@ -258,6 +258,7 @@ uint16_t SearchRun() {
   ResultPlace place = BuildResultPath() ? PlaceResultFile(ResultPath, sizeof ResultPath) : ResultPlace::kTooLong;
   if (place == ResultPlace::kTooLong) return RefuseResultFile("TMP makes the result path too long");
   if (place == ResultPlace::kUnsafe) return RefuseResultFile("Result file cannot be used safely");
+  if (place == ResultPlace::kOthers) return RefuseResultFile("Directory made by another user");
   // A second run on the same path would delete this one's results or mix
   // its own into them: it is refused before it touches anything, and so is
   // a run that cannot take the claim at all.

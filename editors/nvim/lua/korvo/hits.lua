@@ -74,6 +74,7 @@ function M.entries(self)
     end
     items[i] = { bufnr = buf, lnum = line, text = t or "" }
   end
+  self.result_lines = nil
   return items
 end
 

@@ -150,6 +150,12 @@ local function settings_and_looks(tmp)
   korvo("0", "stack_push", "report.c")
   vim.cmd("redraw")
   check(vim.fn.screenstring(2, 1) == "K", "settings: the sign drawn is " .. vim.fn.screenstring(2, 1))
+  -- One Neovim refuses: the default, a warning, and the marks made.
+  vim.g.korvo_sign_text = "toolong"
+  local before = #said
+  korvo("0", "stack_push", "report.c")
+  check(said[before + 1] and said[before + 1][1]:match("g:korvo_sign_text") and last_said() == "Korvo: 1 hit in 1 file",
+    "a sign text too wide: " .. last_said())
   vim.g.korvo_sign_text = nil
 
   -- A program that is not there: the end line names the setting.

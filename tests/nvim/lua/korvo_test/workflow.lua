@@ -94,6 +94,21 @@ local function quickfix(tmp)
     "compiler mode: the title is " .. vim.fn.getqflist({ title = 0 }).title)
 end
 
+-- A jump of the walk puts the hit's line in the middle of the window.
+local function centred(tmp)
+  local lines = {}
+  for i = 1, 300 do lines[i] = "line " .. i end
+  lines[200] = "the needle here"
+  write(tmp .. "/long.txt", lines)
+  vim.cmd("silent %bwipe!")
+  vim.cmd("edit " .. tmp .. "/long.txt")
+  korvo("t", "needle", "long.txt")
+  local top, height = vim.fn.line("w0"), api.nvim_win_get_height(0)
+  check(api.nvim_win_get_cursor(0)[1] == 200 and math.abs(200 - (top + math.floor(height / 2))) <= 1,
+    "centred: line 200 with the window from " .. top .. ", " .. height .. " high")
+  check(api.nvim_win_get_cursor(0)[2] == 4, "centred: the cursor is in column " .. api.nvim_win_get_cursor(0)[2])
+end
+
 local function commands(tmp)
   write(tmp .. "/two words.c", { "a b", "say hello world", "hello" })
   vim.cmd("edit " .. vim.fn.fnameescape(tmp .. "/main.c"))
@@ -225,7 +240,7 @@ function M.main(bin, root)
   vim.env.KORVO = nil
   vim.fn.chdir(tmp)
   highlights()
-  for _, case in ipairs({ quickfix, commands, histories, settings_and_looks, failure_first }) do
+  for _, case in ipairs({ quickfix, centred, commands, histories, settings_and_looks, failure_first }) do
     local ok, err = pcall(case, tmp, bin)
     check(ok, "a case failed: " .. tostring(err))
     vim.fn.chdir(tmp)

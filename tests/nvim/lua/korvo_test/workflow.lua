@@ -125,16 +125,17 @@ local function commands(tmp)
   vim.cmd("Korvo")
   check(last_said():match("^Korvo: no screen") ~= nil, "no screen, no options: " .. last_said())
 
-  -- Completion: option letters not given yet, then files after the word.
-  local complete = require("korvo.complete").korvo
-  local first = complete("", "Korvo ", 6)
+  -- Completion of the command line: option letters not given yet, then
+  -- files after the word.
+  local function complete(line) return vim.fn.getcompletion(line, "cmdline") end
+  local first = complete("Korvo ")
   check(vim.tbl_contains(first, "t") and vim.tbl_contains(first, "1"), "completion: options offered " .. table.concat(first, " "))
-  local after_t = complete("t1", "Korvo t1", 8)
+  local after_t = complete("Korvo t1")
   check(not vim.tbl_contains(after_t, "t1t") and not vim.tbl_contains(after_t, "t12") and vim.tbl_contains(after_t, "t1o"),
     "completion: after t1 offered " .. table.concat(after_t, " "))
-  check(#complete("", "Korvo t ", 8) == 0, "completion: something offered for the word")
+  check(#complete("Korvo t ") == 0, "completion: something offered for the word")
   vim.fn.chdir(tmp)
-  local files = complete("rep", "Korvo t stack_push rep", 22)
+  local files = complete("Korvo t stack_push rep")
   check(vim.tbl_contains(files, "report.c"), "completion: files offered " .. table.concat(files, " "))
 end
 

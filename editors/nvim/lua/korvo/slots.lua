@@ -11,6 +11,7 @@
 -- merely ends in it).
 local api = vim.api
 local disk = require("korvo.disk")
+local result = require("korvo.result")
 local M = {}
 
 M.letters = "123456789ABCDEFGHIJKLMNOPQRSTUVW"
@@ -171,27 +172,30 @@ end
 
 -- Opens a file into a new last slot and makes it current (FOpen).
 -- Returns the answer: 0 opened, 1 already open, 2 no free slot, -1 none.
+-- Only a regular file is read as a hit's file; the result file (mode 2)
+-- is read as korvo.result reads it.
 function M.open(self, name, mode)
   if name == "" then return -1 end
   local slot, path = M.find(self, name)
   if slot then
     local buf = self.list[slot + 1]
-    if mode == 2 then M.reload(self, buf) end
+    if mode == 2 and not M.reload(self, buf, name) then return -1 end
     M.make_current(self, buf)
     if mode == 2 then M.set_cursor(self, buf, 1) end
     return 1
   end
   if not path then return -1 end
   if #self.list >= M.max_open then return 2 end
-  -- Korvo hands the result file over on a directory others may write:
-  -- it is opened only as a regular file of this user, never through a link.
-  if mode == 2 and not disk.own_regular_file(path) then return -1 end
-  local buf = vim.fn.bufadd(path)
-  vim.fn.bufload(buf)
+  local buf
+  if mode == 2 then
+    buf = result.new_buffer(path)
+    if not buf then return -1 end
+  else
+    if not disk.regular_file(path) then return -1 end
+    buf = vim.fn.bufadd(path)
+    vim.fn.bufload(buf)
+  end
   vim.bo[buf].buflisted = true
-  -- The result file: Korvo deletes it at the end and the buffer stays, so
-  -- it is a buffer of no file, which Neovim neither writes nor checks.
-  if mode == 2 then vim.bo[buf].buftype = "nofile" end
   self.list[#self.list + 1] = buf
   self.alias[buf], self.texts[buf], self.blocks[buf], self.found = name, nil, nil, {}
   self.cursor[buf] = 1
@@ -199,23 +203,23 @@ function M.open(self, name, mode)
   return 0
 end
 
--- Reads a buffer again from disk: its lines replaced, marks dropped.
-function M.reload(self, buf)
-  local f = io.open(api.nvim_buf_get_name(buf), "rb")
-  if f then
-    local data = f:read("*a")
-    f:close()
-    local lines = vim.split(data, "\n", { plain = true })
-    if lines[#lines] == "" then lines[#lines] = nil end
-    for i, l in ipairs(lines) do lines[i] = l:gsub("\r$", "") end
-    api.nvim_buf_set_lines(buf, 0, -1, false, lines)
-    vim.bo[buf].modified = false
+-- Reads the result file again into its open buffer (mode 2): its lines
+-- replaced, marks dropped. Never over unsaved changes of the person's: a
+-- buffer of theirs at that path that holds any is kept as it is, and the
+-- open fails (false). A file that cannot be read safely leaves the buffer
+-- as it was, as in the stand-in.
+function M.reload(self, buf, name)
+  if vim.bo[buf].modified and not result.is_own(buf) then return false end
+  local path = disk.resolve(name, self.cwd)
+  if path and result.load(buf, path) then
+    require("korvo.marks").clear(buf)
+    self.cursor[buf] = 1
   end
-  require("korvo.marks").clear(buf)
-  self.cursor[buf] = 1
+  return true
 end
 
--- Closes the current file ("$M04F"), unsaved changes and all.
+-- Closes the current file ("$M04F"); services.lua refuses it first for a
+-- buffer with unsaved changes that is not a result buffer.
 function M.close_current(self)
   local slot = self.current and M.index(self, self.current)
   if not slot then return nil end
@@ -232,24 +236,6 @@ function M.close_current(self)
   self.found = {}
   pcall(api.nvim_buf_delete, buf, { force = true })
   return buf
-end
-
--- Saves changed files ("$M06F"): each changed slot that is a file is
--- written; a buffer that lives in memory only ('buftype' nofile) just loses
--- its changed flag.
-function M.save_changed(self)
-  local saved = {}
-  for _, buf in ipairs(self.list) do
-    if vim.bo[buf].modified then
-      if vim.bo[buf].buftype == "" then
-        api.nvim_buf_call(buf, function() vim.cmd("silent! write") end)
-        if not vim.bo[buf].modified then saved[#saved + 1] = buf end
-      else
-        vim.bo[buf].modified = false
-      end
-    end
-  end
-  return saved
 end
 
 return M

@@ -3,7 +3,9 @@
 -- away by a named rule below; whatever is left is a fault of one host.
 local M = {}
 
--- The host choices, each with the rule that reads it away.
+-- The host choices, each with the rule that reads it away. A rule's apply
+-- takes a line and the comparison's context: ctx.memory, the names of the
+-- scenario's files that live in memory only.
 M.choices = {
   {
     name = "notes",
@@ -28,7 +30,29 @@ M.choices = {
       return (line:gsub("^(slot %d+ '.' \"[^\"]*\" )lines=0 ", "%1lines=1 "))
     end,
   },
+  {
+    name = "memory files are never changed",
+    why = "a file that lives only in memory is a 'nofile' buffer in Neovim, which Neovim never writes and "
+      .. "never counts as changed; the stand-in keeps its changed flag until \"$M06F\" clears it unwritten",
+    apply = function(line, ctx)
+      local name = line:match('^#%d+ YMSVC_FInfo .* "(.*)"$') or line:match("^slot %d+ '.' \"(.-)\" lines=")
+      if not (name and ctx.memory[name]) then return line end
+      line = line:gsub("^(#%d+ YMSVC_FInfo .* CH=)1 ", "%10 ")
+      return (line:gsub(" changed$", ""):gsub(" changed prepared$", " prepared"))
+    end,
+  },
 }
+
+-- The names of the files a scenario opens in memory only (`buffer`).
+function M.memory_files(scenario_text)
+  local words = require("korvo_test.scenario").words
+  local names = {}
+  for line in (scenario_text or ""):gmatch("[^\n]+") do
+    local w = words(line)
+    if w[1] == "buffer" and w[2] then names[w[2]] = true end
+  end
+  return names
+end
 
 local function lines_of(s)
   local out = {}
@@ -37,18 +61,21 @@ local function lines_of(s)
 end
 
 -- Applies every rule; returns the normalised lines.
-function M.normalise(s)
+function M.normalise(s, memory)
   local out = {}
+  local ctx = { memory = memory or {} }
   for _, l in ipairs(lines_of(s)) do
-    for _, c in ipairs(M.choices) do l = c.apply(l) end
+    for _, c in ipairs(M.choices) do l = c.apply(l, ctx) end
     out[#out + 1] = l
   end
   return out
 end
 
 -- Returns nil when the two agree after the rules, else a unified diff.
-function M.differences(standin, nvim)
-  local a, b = M.normalise(standin), M.normalise(nvim)
+-- scenario_text: the scenario both ran.
+function M.differences(standin, nvim, scenario_text)
+  local memory = M.memory_files(scenario_text)
+  local a, b = M.normalise(standin, memory), M.normalise(nvim, memory)
   local sa, sb = table.concat(a, "\n") .. "\n", table.concat(b, "\n") .. "\n"
   if sa == sb then return nil end
   return vim.diff(sa, sb, { ctxlen = 2 })

@@ -28,6 +28,20 @@ local function entry_like(dir, part)
   return found
 end
 
+-- The path of the file that name names when each part of it (split at
+-- `/`) is looked up without regard to ASCII letter case; nil when none.
+local function by_parts(name, cwd)
+  local dir = name:sub(1, 1) == "/" and "/" or cwd
+  for part in name:gmatch("[^/]+") do
+    if part ~= "." then
+      local found = part == ".." and ".." or entry_like(dir, part)
+      if not found then return nil end
+      dir = join(dir, found)
+    end
+  end
+  return M.normal(dir)
+end
+
 -- The full path of an existing file that name stands for, seen from cwd;
 -- nil when nothing on disk matches.
 function M.resolve(name, cwd)
@@ -36,16 +50,10 @@ function M.resolve(name, cwd)
   -- code page 932 (表 is 95 5C), in a name that a tool printed.
   local given = name:sub(1, 1) == "/" and name or join(cwd, name)
   if exists(given) then return M.normal(given) end
+  -- Part by part: first with only `/` separating parts, so that a `\` of
+  -- a name in code page 932 stays in its part, then with both.
   local slashed = name:gsub("\\", "/")
-  local dir = slashed:sub(1, 1) == "/" and "/" or cwd
-  for part in slashed:gmatch("[^/]+") do
-    if part ~= "." then
-      local found = part == ".." and ".." or entry_like(dir, part)
-      if not found then return nil end
-      dir = join(dir, found)
-    end
-  end
-  return M.normal(dir)
+  return (slashed ~= name and by_parts(name, cwd)) or by_parts(slashed, cwd)
 end
 
 -- A full path without "." and ".." parts or doubled separators.

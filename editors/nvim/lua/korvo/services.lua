@@ -225,8 +225,15 @@ function M.command(run, cmd)
   local s = run.slots
   -- Selecting a slot changes no buffer; every other command may.
   if cmd:sub(1, 5) ~= "$M16F" then s.changed_flags, s.marked_lines = {}, {} end
+  -- The current file before the selection just made: a close refused
+  -- right after it puts that file back, so that the pair does nothing.
+  local selected_from = s.selected_from
+  s.selected_from = nil
   if cmd == "$M04F" then
-    if s.current and M.keeps(s.current) then return "kept: unsaved changes" end
+    if s.current and M.keeps(s.current) then
+      if selected_from and slots.index(s, selected_from) then slots.make_current(s, selected_from) end
+      return "kept: unsaved changes"
+    end
     local closed = slots.close_current(s)
     return closed and "closed" or "no current file"
   elseif cmd == "$M06F" then
@@ -245,7 +252,10 @@ function M.command(run, cmd)
   local letter = cmd:match("^%$M16F!(.)%.$")
   if letter then
     local i = slots.letters:find(letter, 1, true)
-    if i and s.list[i] then slots.make_current(s, s.list[i]) end
+    if i and s.list[i] then
+      s.selected_from = s.current
+      slots.make_current(s, s.list[i])
+    end
     return nil
   end
   return "no command"

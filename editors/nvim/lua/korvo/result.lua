@@ -109,11 +109,12 @@ function M.load(buf, path)
   return load_from(buf, fd)
 end
 
--- A new result buffer for the file at path (full). A buffer of that name
--- that is not loaded holds no text and makes way; a loaded one is taken
--- over when it holds no changes of the person's. Returns the buffer, or
--- nil and why not.
-function M.new_buffer(path)
+-- The result buffer for the file at path (full), read as above: the
+-- buffer Neovim has of that name, taken over when it holds no changes of
+-- the person's, else a new one (a buffer of the name that is not loaded
+-- holds no text and makes way). Returns the buffer and 1 for one Neovim
+-- had, 0 for a new one; or nil and why not.
+function M.buffer_for(path)
   for _, old in ipairs(api.nvim_list_bufs()) do
     if api.nvim_buf_get_name(old) == path then
       if not api.nvim_buf_is_loaded(old) then
@@ -123,20 +124,19 @@ function M.new_buffer(path)
       if vim.bo[old].modified and not M.is_own(old) then return nil, "a buffer of it has unsaved changes" end
       local ok, why = M.load(old, path)
       if not ok then return nil, why end
-      return old
+      return old, 1
     end
   end
   local fd, why = M.open(path)
   if not fd then return nil, why end
-  local buf = api.nvim_create_buf(true, false)
+  local buf = api.nvim_create_buf(false, false)
   vim.bo[buf].buftype = "nofile"
   api.nvim_buf_set_name(buf, path)
-  local ok = load_from(buf, fd)
-  if not ok then
+  if not load_from(buf, fd) then
     api.nvim_buf_delete(buf, { force = true })
     return nil, "cannot be read"
   end
-  return buf
+  return buf, 0
 end
 
 -- For the run's time: a buffer of the person's that holds a file of a

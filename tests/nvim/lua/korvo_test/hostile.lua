@@ -131,7 +131,7 @@ local function result_bytes()
     local what, bytes, lines = unpack(case)
     local path = tmp .. "/bytes" .. i .. "_KORVO_.TMP"
     kit.write(path, bytes)
-    local buf = result.new_buffer(path)
+    local buf = result.buffer_for(path)
     check(buf ~= nil, "result bytes " .. what .. ": not read")
     if buf then
       check(vim.deep_equal(api.nvim_buf_get_lines(buf, 0, -1, false), lines),

@@ -17,7 +17,7 @@ nvim_run() {
 }
 for part in faults saving hostile; do
   nvim_run -c "lua require('korvo_test.$part').main('$bin')" >/dev/null 2>"${TMPDIR:-/tmp}/korvo-$part.$$" || {
-    grep -a '^FAIL' "${TMPDIR:-/tmp}/korvo-$part.$$"
+    grep -ao 'FAIL .*' "${TMPDIR:-/tmp}/korvo-$part.$$"
     rm -f "${TMPDIR:-/tmp}/korvo-$part.$$"
     echo "FAIL a fault case of korvo_test/$part.lua"; exit 1; }
   rm -f "${TMPDIR:-/tmp}/korvo-$part.$$"

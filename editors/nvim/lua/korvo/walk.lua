@@ -15,7 +15,9 @@ function M.word(run)
     if require("korvo.options").parse(run.options).mode ~= 0 then
       run.walk_word = false
     elseif type(typed) == "string" and typed ~= "" then
-      run.walk_word = typed
+      -- A word typed in single quotes reaches the tool without them.
+      local inner = typed:match("^'(.*)'$")
+      run.walk_word = inner and inner:gsub("'\\''", "'") or typed
     else
       run.walk_word = run.cursor_word or false
     end

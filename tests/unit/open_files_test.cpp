@@ -326,8 +326,12 @@ TEST_F(OpenFiles, a_pass_follows_a_host_that_reuses_a_slot_for_each_file_it_open
   EXPECT_EQ(MarkResults(path.string().c_str()), kMarkDone);
   std::filesystem::remove(path);
   EXPECT_EQ(editor_.marks, (std::vector<std::string>{"A.C 1", "B.C 2", "SUB/A.C 3", "A.C 4", "B.C 5"}));
-  // Every 'Z' answer named the current file's slot: no slot was read.
-  for (const std::string& asked : Asked()) EXPECT_TRUE(asked.rfind("FInfo", 0) != 0 || asked == "FInfo Z") << asked;
+  // 'Z' named the slot of each file opened: only the slot in front of it,
+  // on the way there, was ever read.
+  Services slots_read;
+  for (const std::string& asked : Asked())
+    if (asked.rfind("FInfo", 0) == 0 && asked != "FInfo Z") slots_read.push_back(asked);
+  EXPECT_EQ(slots_read, (Services{"FInfo 2"}));
 }
 
 }  // namespace

@@ -93,8 +93,8 @@ void SendSlotCommand(const char* text) {
 int16_t FindOpenFile(const char* name, int16_t& count) {
   bool current = count == kFindCurrent;
   // A name of more than 63 bytes cannot be held whole, and a cut one could
-  // match another file; an empty one is no file's. Neither matches a slot,
-  // so no slot is read for it.
+  // match another file; an empty one is no file's (a hit on "./" names the
+  // directory). Neither matches a slot, so no slot is read for it.
   KeptName wanted;
   const char* text = StartsHere(name) ? name + 2 : name;
   wanted.length = static_cast<uint16_t>(strlen(text));

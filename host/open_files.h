@@ -19,8 +19,8 @@ constexpr int16_t kNoCurrentFile = -2;
 // The slot of the open file named name, or -1: a slot whose whole name is
 // name, else the one whose name ends in it after the nearest directory or
 // drive, else the lowest of those; a leading "./" or ".\" is the current
-// directory on both sides. A name longer than 63 bytes, or empty once that
-// prefix is gone, matches no slot. With count kFindCurrent on entry, the
+// directory on both sides. A name that is longer than 63 bytes or empty
+// once that prefix is gone matches no slot, and no slot is read for it. With count kFindCurrent on entry, the
 // slot that FInfo 'Z' names as the current file's (by its number in CL),
 // -1 when that is no lettered slot, kNoCurrentFile when the editor names
 // no current file. Count receives the editor's open-file count on every

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <string>
 #include <utility>
 
 #include <fcntl.h>
@@ -24,16 +25,19 @@ class ResultLineSink : public HitSink {
   void OnHit(uint64_t line_number, std::string_view text) override {
     if (name_) {
       AppendResultLine(out_, *name_, line_number, text);
+      name_too_long_ = !ReaderHoldsName(*name_);
     } else {
       unnameable_hit_ = true;
     }
   }
   bool unnameable_hit() const { return unnameable_hit_; }
+  bool name_too_long() const { return name_too_long_; }
 
  private:
   std::optional<std::string> name_;
   OutputBuffer& out_;
   bool unnameable_hit_ = false;
+  bool name_too_long_ = false;
 };
 
 class Descriptor {
@@ -103,6 +107,11 @@ void FileSearcher::SearchOpenFile(int fd, const std::string& path) {
   }
   if (sink.unnameable_hit()) {
     Note(path, "has hits, but a result line cannot carry a name with '\"', ';', CR or LF; skipped");
+  } else if (sink.name_too_long()) {
+    // Deep in a tree this is easily met; the lines stay in the result
+    // file to be read, but nothing tells the person that they went unmarked.
+    Note(path, "has hits, but Korvo reads names of at most " + std::to_string(kLongestReadName) +
+                   " bytes: they cannot be marked");
   }
 }
 

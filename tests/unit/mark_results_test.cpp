@@ -6,8 +6,6 @@
 #include <map>
 #include <set>
 #include <string>
-#include <tuple>
-#include <utility>
 #include <vector>
 
 #include "common/option_flags.h"
@@ -251,10 +249,19 @@ TEST_F(MarkResultsTest, a_hit_asks_for_no_slot_name_that_the_pass_holds_already)
 // names. Its hit must not be marked in another open file whose name ends
 // the same (SRC/X.C for ./x.c): the pass ends there with 19, whatever the
 // options.
-class ThirtyThirdFile : public MarkResultsTest, public testing::WithParamInterface<std::pair<int, int>> {};
+struct PassOptions {
+  uint16_t keepCurrent, prepareFiles;
+};
+
+void PrintTo(const PassOptions& o, std::ostream* out) {
+  *out << "KeepCurrent " << (o.keepCurrent ? "on" : "off") << " PrepareFiles " << (o.prepareFiles ? "on" : "off");
+}
+
+class ThirtyThirdFile : public MarkResultsTest, public testing::WithParamInterface<PassOptions> {};
 
 TEST_P(ThirtyThirdFile, ends_the_pass_with_19_rather_than_mark_a_file_of_a_similar_name) {
-  std::tie(KeepCurrent, PrepareFiles) = GetParam();
+  KeepCurrent = GetParam().keepCurrent;
+  PrepareFiles = GetParam().prepareFiles;
   editor_.model.OpenMemoryFile("MAIN.C", {"x"});
   editor_.model.OpenMemoryFile("_KORVO_.TMP", {"x"});
   editor_.model.SetCurrent(0);
@@ -283,7 +290,8 @@ TEST_P(ThirtyThirdFile, ends_the_pass_with_19_rather_than_mark_a_file_of_a_simil
 }
 
 INSTANTIATE_TEST_SUITE_P(Options, ThirtyThirdFile,
-                         testing::Values(std::pair{0, 0}, std::pair{0, 1}, std::pair{1, 0}, std::pair{1, 1}));
+                         testing::Values(PassOptions{0, 0}, PassOptions{0, 1}, PassOptions{1, 0}, PassOptions{1, 1}),
+                         ReadableCaseName());
 
 TEST_F(MarkResultsTest, a_hit_on_a_last_line_without_lf_is_marked) {
   editor_.model.OpenMemoryFile("SUB.C", {"1", "2", "3"});

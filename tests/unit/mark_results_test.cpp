@@ -245,6 +245,25 @@ TEST_F(MarkResultsTest, a_hit_asks_for_no_slot_name_that_the_pass_holds_already)
                   hit({"FInfo Z", "Macro $M16F!1."}, "MAIN.C", 3), end}));
 }
 
+// A hit on "./" names the directory: no slot can hold it, so no lookup
+// reads a slot for it, and the pass ends as for any file not found.
+TEST_F(MarkResultsTest, a_hit_on_the_current_directory_reads_no_slot_and_gives_19) {
+  for (const char* name : {"./", ".\\"}) {
+    for (uint16_t keep : {0, 1}) {
+      standin::Harness editor;
+      editor.model.OpenMemoryFile("MAIN.C", {"1"});
+      editor.model.OpenMemoryFile("SUB.C", {"1"});
+      editor.model.SetCurrent(0);  // so that the pass's first lookup reads no slot either
+      KeepCurrent = keep;
+      WriteResults(std::string(name) + " 1: a\n");
+      EXPECT_EQ(Mark(), kHitFileNotFound) << name << " KeepCurrent " << keep;
+      for (const std::string& asked : OnlyOf(editor.model.log(), "FInfo")) EXPECT_EQ(asked, "FInfo Z") << name;
+      EXPECT_EQ(editor.model.state().messages.back().text,
+                std::string("タグ中のファイル管理番号が見つかりません[") + name + "]");
+    }
+  }
+}
+
 // The open of the 33rd file makes current a file that no slot letter
 // names. Its hit must not be marked in another open file whose name ends
 // the same (SRC/X.C for ./x.c): the pass ends there with 19, whatever the

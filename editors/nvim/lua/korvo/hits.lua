@@ -23,18 +23,11 @@ function M.add(self, buf, line, result_path)
   if n == 1 and result_path then self.result_lines = M.read_lines(result_path) end
 end
 
--- The lines of a regular file of this user, or {}. (The result file lies
--- in a directory others may write to: no link is followed.)
+-- The lines of the result file, or {}: it lies in a directory others may
+-- write to, and is read as korvo.result reads it (opened once, no link
+-- followed, never waiting on a FIFO).
 function M.read_lines(path)
-  if not require("korvo.disk").own_regular_file(path) then return {} end
-  local f = io.open(path, "rb")
-  if not f then return {} end
-  local data = f:read("*a")
-  f:close()
-  local out = {}
-  for l in data:gmatch("([^\n]*)\n?") do out[#out + 1] = l end
-  if out[#out] == "" then out[#out] = nil end
-  return out
+  return require("korvo.result").read_lines(path) or {}
 end
 
 -- The text a result line gives for its place: what follows the line
@@ -72,7 +65,9 @@ function M.entries(self)
     if not t and api.nvim_buf_is_valid(buf) then
       t = api.nvim_buf_get_lines(buf, line - 1, line, false)[1] or ""
     end
-    items[i] = { bufnr = buf, lnum = line, text = t or "" }
+    -- A NUL would make the text a Blob to setqflist(): shown as Neovim
+    -- shows it in a buffer.
+    items[i] = { bufnr = buf, lnum = line, text = (t or ""):gsub("%z", "^@") }
   end
   return items
 end

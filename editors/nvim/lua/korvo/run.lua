@@ -133,6 +133,7 @@ function M.run(opts)
   vim.o.hidden = true
   vim.o.shortmess = saved.shortmess .. "A"
   M.active = run
+  local loud_timestamps = require("korvo.result").quiet_timestamps(run.slots.list)
   -- Korvo does not read the link while its command runs, so it would not
   -- see Neovim go until the command ends: Neovim ending ends the run.
   local leave = api.nvim_create_autocmd("VimLeavePre", {
@@ -140,6 +141,7 @@ function M.run(opts)
   })
   local serve_ok, serve_err = pcall(M.serve, run, shared or link, opts)
   pcall(api.nvim_del_autocmd, leave)
+  loud_timestamps()
   M.active = nil
   if not serve_ok then run.link_end = "host fault: " .. tostring(serve_err) end
   link:close()

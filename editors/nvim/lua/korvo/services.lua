@@ -11,6 +11,8 @@ local keys = require("korvo.keys")
 local place = require("korvo.place")
 local text = require("korvo.text")
 local ui = require("korvo.ui")
+local save = require("korvo.save")
+local result = require("korvo.result")
 local hits = require("korvo.hits")
 local M = {}
 
@@ -142,7 +144,10 @@ end
 
 local function macro(run, req)
   local cmd = frame.text_at(req, req.regs.ES, req.regs.DX)
-  return answer_in_place(req.regs), none, M.command(run, cmd)
+  local note = M.command(run, cmd)
+  -- Cancelled at the question before saving: the run ends as ^C ends it.
+  if run.interrupted then return nil, nil, note end
+  return answer_in_place(req.regs), none, note
 end
 
 local function word(run, req)
@@ -207,17 +212,38 @@ local function fopen(run, req)
   return r, none
 end
 
+-- Whether "$M04F" must leave buf open: it holds unsaved changes and is
+-- not a result buffer. Korvo sends the close to its result file, and to
+-- the current file when an open answered "no free slot": a faulty or
+-- hostile program could otherwise throw the person's work away. Said in
+-- :messages; Korvo reads the slots again.
+function M.keeps(buf)
+  if not vim.bo[buf].modified or result.is_own(buf) then return false end
+  vim.notify("Korvo asked to close " .. api.nvim_buf_get_name(buf) .. ", which has unsaved changes: it stays open",
+    vim.log.levels.WARN)
+  return true
+end
+
 -- The editor command strings of docs/standin.md "Command strings".
 function M.command(run, cmd)
   local s = run.slots
   -- Selecting a slot changes no buffer; every other command may.
   if cmd:sub(1, 5) ~= "$M16F" then s.changed_flags, s.marked_lines = {}, {} end
+  -- The current file before the selection just made: a close refused
+  -- right after it puts that file back, so that the pair does nothing.
+  local selected_from = s.selected_from
+  s.selected_from = nil
   if cmd == "$M04F" then
+    if s.current and M.keeps(s.current) then
+      if selected_from and slots.index(s, selected_from) then slots.make_current(s, selected_from) end
+      return "kept: unsaved changes"
+    end
     local closed = slots.close_current(s)
     return closed and "closed" or "no current file"
   elseif cmd == "$M06F" then
-    local saved = slots.save_changed(s)
-    return #saved > 0 and "saved" or "nothing to save"
+    local note, go_on = save.before_run(run)
+    if go_on == false then run.interrupted = true end
+    return note
   elseif cmd == "$M11J" then
     if s.current then
       s.prepared[s.current] = true
@@ -230,7 +256,10 @@ function M.command(run, cmd)
   local letter = cmd:match("^%$M16F!(.)%.$")
   if letter then
     local i = slots.letters:find(letter, 1, true)
-    if i and s.list[i] then slots.make_current(s, s.list[i]) end
+    if i and s.list[i] then
+      s.selected_from = s.current
+      slots.make_current(s, s.list[i])
+    end
     return nil
   end
   return "no command"

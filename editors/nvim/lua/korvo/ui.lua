@@ -117,6 +117,20 @@ function M.word(win)
   return api.nvim_win_call(win, function() return vim.fn.expand("<cword>") end)
 end
 
+-- Whether there is a screen to ask on: headless, nobody sees a question.
+-- A scripted driver that answers questions stands for one.
+function M.has_screen()
+  return #api.nvim_list_uis() > 0 or (M.driver ~= nil and M.driver.choose ~= nil)
+end
+
+-- Asks a question with choices as confirm() does: the number chosen, 0
+-- when cancelled (ESC, ^C).
+function M.choose(question, choices, default)
+  if M.driver and M.driver.choose then return M.driver.choose(question, choices) end
+  local ok, n = pcall(vim.fn.confirm, question, choices, default, "Question")
+  return ok and n or 0
+end
+
 function M.bell(count)
   for _ = 1, count do vim.cmd("normal! \27") end
 end

@@ -36,7 +36,8 @@ await() {
 # A search run up to its question, the question answered with a key.
 run_answering() {
   keys ":Korvo 0" Enter
-  await "Korvo: 1 buffer has unsaved changes. Before the search:"
+  await "Korvo: 1 buffer has unsaved changes. Before the run:"
+  await "[W]rite them, (S)earch the files as on disk, (C)ancel the run:"
   keys "$1"
 }
 prompts() {

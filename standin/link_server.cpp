@@ -1,5 +1,6 @@
 #include "standin/link_server.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -9,6 +10,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -105,22 +107,28 @@ Exec BuildExec(const ChildLaunch& launch, int child_fd, int region_fd) {
   _exit(127);
 }
 
-// Waits for the child, killing it once the time is up.
+// Waits for the child, killing it once the time is up. A descriptor for the
+// process turns readable the moment it ends, so a short run costs what it
+// does, not the rest of a polling interval; a kernel without one is polled.
 int WaitForChild(pid_t child, int seconds, bool& timed_out) {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
   int status = 0;
+  int process_fd = static_cast<int>(syscall(SYS_pidfd_open, child, 0));
   while (true) {
     pid_t done = waitpid(child, &status, WNOHANG);
-    if (done == child) return status;
-    if (done < 0 && errno != EINTR) return status;
+    if (done == child || (done < 0 && errno != EINTR)) break;
     if (std::chrono::steady_clock::now() >= deadline) {
       timed_out = true;
       kill(child, SIGKILL);
       waitpid(child, &status, 0);
-      return status;
+      break;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (process_fd >= 0) SocketReadable(process_fd, static_cast<int>(std::clamp<long long>(left.count(), 0, 1000)));
+    else std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
+  if (process_fd >= 0) close(process_fd);
+  return status;
 }
 
 // The program stages everything in the transfer segment; a request that

@@ -79,7 +79,7 @@ function M:start()
       self.pieces[#self.pieces + 1] = data
       self.held = self.held + #data
       if self.held > HELD then
-        self.closed, self.fault = true, FLOOD
+        self.closed, self.refused = true, FLOOD
         self.pipe:read_stop()
       end
     else
@@ -161,6 +161,7 @@ end
 -- pointer, nil and its size, valid until the next read of the socket; nil;
 -- or nil and a fault.
 function M:take()
+  if self.refused then return nil, self.refused end
   if not self:has_input() then return nil end
   local size, fault = front(self)
   if fault then return nil, fault end
@@ -229,17 +230,34 @@ end
 function M:is_closed() return self.closed and not self:has_input() end
 function M:fault_text() return self.fault end
 
--- Writes len bytes from the pointer p (raw mode).
+-- An answer that the program does not take within this long is one it
+-- will never take: Korvo reads each answer as soon as it is sent, and an
+-- answer fills the socket's buffer only behind many unread ones.
+local UNREAD_MS = 5000
+
+-- Writes len bytes from the pointer p (raw mode). Neovim's events are let
+-- in while the program does not read, so ^C ends the wait.
 local function write_out(self, p, len)
   local at = 0
+  local since
   while at < len do
     local n = tonumber(C.write(self.host_fd, p + at, len - at))
     if n > 0 then
-      at = at + n
+      at, since = at + n, nil
     else
       local errno = ffi.errno()
       if errno == 11 then
-        poll(self, POLLOUT, 50)
+        since = since or uv.now()
+        if uv.now() - since >= UNREAD_MS then
+          self.closed, self.refused = true, "the program reads no answers"
+          return false
+        end
+        poll(self, POLLOUT, QUIET_MS)
+        local ok = let_events_in()
+        if not ok then
+          self.closed, self.fault = true, "interrupted (^C)"
+          return false
+        end
       elseif errno ~= 4 then
         self.closed, self.fault = true, "write error on the link: errno " .. errno
         return false
@@ -255,6 +273,12 @@ function M:send(bytes)
     local n = self.pipe:try_write(bytes)
     if n == #bytes then return true end
     if type(n) == "number" and n > 0 then bytes = bytes:sub(n + 1) end
+    -- Queued by the event loop, which holds whatever the program leaves
+    -- unread: bounded as the raw mode's wait is.
+    if self.pipe:get_write_queue_size() > frame.max_frame then
+      self.closed, self.refused = true, "the program reads no answers"
+      return false
+    end
     self.pipe:write(bytes)
     return true
   end

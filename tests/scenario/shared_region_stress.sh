@@ -5,7 +5,9 @@
 # while random stand-ins and korvos are stopped (SIGSTOP) for a few
 # milliseconds and continued at random moments; ROUNDS times over. Every
 # run must end with status 0 and a transcript byte for byte that of a calm
-# run over the socket: the same requests, the same final marks. A run that
+# run over the socket: the same requests, the same final marks. Both hosts
+# take batches of posted requests; the stand-in's odd runs offer a region
+# that takes none (capability word 0), so both ways meet the stops. A run that
 # hangs is killed after a minute and fails the test. Not a timed test: it
 # prints how long the rounds took and how many stops they saw, nothing more.
 # With --nvim the editor is headless Neovim with the Korvo plugin
@@ -107,7 +109,9 @@ start=$EPOCHREALTIME
 for ((round = 1; round <= rounds; round++)); do
   pids=()
   for ((i = 0; i < runs; i++)); do
-    driver_command shared "$work/run$i.transcript" taskset -c "${cpus[i % ${#cpus[@]}]}"
+    transport=shared
+    if [[ $editor != nvim ]] && ((i % 2)); then transport=shared-unbatched; fi
+    driver_command "$transport" "$work/run$i.transcript" taskset -c "${cpus[i % ${#cpus[@]}]}"
     (exec "${driver[@]}" > "$work/run$i.out" 2>&1) &
     pids+=($!)
   done

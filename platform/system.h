@@ -66,6 +66,8 @@ bool HoldResultFile(const char* path, bool create);
 // part. Where the platform can, the interpreter gets only that part, with
 // its standard output appended to the held result file, so that nothing
 // resolves the path again; elsewhere the interpreter opens the path itself.
+// A shell that knows no double-byte characters gets their second bytes
+// protected (see CommandCanCarryTyped).
 void RunResultCommand(const char* command, uint16_t toolLength);
 
 // The longest command text that RunResultCommand takes. DOS hands the
@@ -109,6 +111,17 @@ bool QuoteForCommand(char* destination, uint16_t capacity, const char* text);
 // Whether the command interpreter can take text as one word at all,
 // whatever room there is (a shell that quotes can take anything).
 bool CommandCanCarry(const char* text);
+
+// Whether a text that the person typed reaches the command interpreter as
+// the characters typed. Where the interpreter reads bytes that can be the
+// second byte of a character, the platform protects them in the editor's
+// encoding; a text with bytes 80h-FFh in an encoding it does not know is
+// refused. DOS hands on the typed text as it is.
+#ifdef KORVO_TARGET_DOS
+inline bool CommandCanCarryTyped(const char*) { return true; }
+#else
+bool CommandCanCarryTyped(const char* text);
+#endif
 
 // The separator that the program puts between a directory and a file name.
 extern const char DirectorySeparator;

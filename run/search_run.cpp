@@ -97,9 +97,10 @@ const char* QuotedFiles(char (&quoted)[256], Source source) {
 }
 
 // A text from the editor that the command interpreter cannot take as one
-// word (where it has no quoting) would run as another command: refused.
+// word (where it has no quoting) would run as another command, and so would
+// a typed one whose characters the platform cannot keep whole: refused.
 bool Carried(Run& run, const char* text, Source source) {
-  if (source == Source::kTyped || CommandCanCarry(text)) return true;
+  if (source == Source::kTyped ? CommandCanCarryTyped(text) : CommandCanCarry(text)) return true;
   ShowMessage(kFailure, 0, "Cannot hand to the command interpreter, not run [%s]", text);
   run.refused = true;
   return false;

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -19,8 +20,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "platform/posix/command_child.h"
 #include "platform/posix/posted_requests.h"
 #include "platform/posix/test_hooks.h"
+#include "platform/posix/typed_text.h"
 #include "platform/system.h"
 
 extern char** environ;
@@ -270,22 +273,16 @@ void RunResultCommand(const char* command, uint16_t toolLength) {
   if (command_hook) return command_hook(command);
   if (state.held < 0) return;
   // Never past the text's end, whatever length the caller worked out.
-  std::string tool(command, strnlen(command, toolLength));
+  std::string tool = ProtectSecondBytes(std::string(command, strnlen(command, toolLength)), EditorEncoding());
   std::fflush(nullptr);
 
-  // As the standard command call does: the interpreter gets the default
-  // handling of the keyboard signals, which the waiting program ignores.
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, state.held, STDOUT_FILENO);
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
-  sigset_t defaults;
-  sigemptyset(&defaults);
-  sigaddset(&defaults, SIGINT);
-  sigaddset(&defaults, SIGQUIT);
-  posix_spawnattr_setsigdefault(&attributes, &defaults);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+  SetCommandSignals(attributes);
+  std::vector<char*> environment = CommandEnvironment(environ);
 
   struct sigaction ignore {}, old_interrupt {}, old_quit {};
   ignore.sa_handler = SIG_IGN;
@@ -296,7 +293,7 @@ void RunResultCommand(const char* command, uint16_t toolLength) {
   pid_t child = 0;
   // The shell's status is not the program's business: a failed or missing
   // tool shows up as a result file without hits.
-  if (posix_spawn(&child, "/bin/sh", &actions, &attributes, arguments, environ) == 0) WaitFor(child);
+  if (posix_spawn(&child, "/bin/sh", &actions, &attributes, arguments, environment.data()) == 0) WaitFor(child);
   sigaction(SIGINT, &old_interrupt, nullptr);
   sigaction(SIGQUIT, &old_quit, nullptr);
   posix_spawnattr_destroy(&attributes);

@@ -169,6 +169,50 @@ INSTANTIATE_TEST_SUITE_P(Cases, PlantedAtThePath, testing::Values(
     PlantCase{"a directory", false},
     PlantCase{"a FIFO", false}), ReadableCaseName());
 
+// A signal set of /proc/self/status ("SigIgn:\t0000000000001000"), from
+// the text that holds that line.
+unsigned long long SignalSet(const std::string& text, const std::string& name) {
+  std::size_t at = text.find(name + ":\t");
+  return at == std::string::npos ? ~0ull : std::stoull(text.substr(at + name.size() + 2, 16), nullptr, 16);
+}
+bool Holds(unsigned long long set, int signal_number) { return (set >> (signal_number - 1)) & 1; }
+
+// Korvo may be started with job-control signals ignored or blocked (a view
+// that keeps the terminal, a parent that ignores SIGPIPE) and with the
+// editor's variables: its commands start as a shell's jobs do, without them.
+TEST_F(ResultFileTest, commands_start_as_from_a_shell_without_the_editors_variables) {
+  const char* editors[] = {"YMSVC_FD", "YMSVC_SHM", "YMSVC_ENCODING"};
+  for (const char* name : editors) ::setenv(name, "5", 1);
+  ::setenv("KORVO_TEST_KEPT", "yes", 1);
+  const int ignored[] = {SIGTTIN, SIGTTOU, SIGTSTP, SIGPIPE, SIGHUP};
+  struct sigaction ignore {}, before[5];
+  ignore.sa_handler = SIG_IGN;
+  for (int i = 0; i < 5; ++i) sigaction(ignored[i], &ignore, &before[i]);
+  sigset_t blocked, mask_before;
+  sigemptyset(&blocked);
+  sigaddset(&blocked, SIGTTOU);
+  sigaddset(&blocked, SIGCHLD);
+  sigprocmask(SIG_BLOCK, &blocked, &mask_before);
+
+  ASSERT_EQ(ClaimResultFile(path_.c_str()), ResultClaim::kClaimed);
+  ASSERT_TRUE(HoldResultFile(path_.c_str(), true));
+  Run("env | grep -E '^(YMSVC_|KORVO_TEST_)'; grep -E '^Sig(Ign|Blk)' /proc/self/status");
+
+  sigprocmask(SIG_SETMASK, &mask_before, nullptr);
+  for (int i = 0; i < 5; ++i) sigaction(ignored[i], &before[i], nullptr);
+  for (const char* name : editors) ::unsetenv(name);
+  ::unsetenv("KORVO_TEST_KEPT");
+
+  std::string text = ReadBack();
+  EXPECT_EQ(text.find("YMSVC_"), std::string::npos) << text;
+  EXPECT_NE(text.find("KORVO_TEST_KEPT=yes"), std::string::npos) << text;
+  unsigned long long ignoring = SignalSet(text, "SigIgn");
+  for (int signal_number : {SIGTTIN, SIGTTOU, SIGTSTP, SIGPIPE, SIGINT, SIGQUIT})
+    EXPECT_FALSE(Holds(ignoring, signal_number)) << "signal " << signal_number << " ignored: " << text;
+  EXPECT_TRUE(Holds(ignoring, SIGHUP)) << "a hang-up ignored from the start stays ignored, as under nohup";
+  EXPECT_EQ(SignalSet(text, "SigBlk"), 0u) << text;
+}
+
 // The claim is another process's business: a child process stands in for
 // the second run.
 int ClaimInAnotherProcess(const std::string& path) {

@@ -20,10 +20,21 @@ local function show_output(run)
     vim.bo[buf].modifiable = false
     vim.bo[buf].bufhidden = "wipe"
     api.nvim_buf_set_name(buf, "korvo://output/" .. buf)
+    vim.b[buf].korvo_output = true
     local height = math.min(#lines, math.max(3, math.floor(vim.o.lines / 3)))
-    vim.cmd("botright " .. height .. "split")
-    api.nvim_win_set_buf(0, buf)
-    vim.cmd("wincmd p")
+    -- The window of an earlier run's output shows this one's.
+    local win
+    for _, w in ipairs(api.nvim_tabpage_list_wins(0)) do
+      if vim.b[api.nvim_win_get_buf(w)].korvo_output then win = w end
+    end
+    if win then
+      api.nvim_win_set_buf(win, buf)
+      api.nvim_win_set_height(win, height)
+    else
+      vim.cmd("botright " .. height .. "split")
+      api.nvim_win_set_buf(0, buf)
+      vim.cmd("wincmd p")
+    end
   end
   -- One line that fits, so that no "Press ENTER" follows a run; the
   -- messages it sums up are in :messages already.

@@ -7,6 +7,13 @@ local M = {}
 M.ns = api.nvim_create_namespace("korvo")
 
 local function define_highlights()
+
+-- A file read again (":e!", or reloaded after it changed on disk) holds
+-- lines that are not the ones marked: its marks go.
+api.nvim_create_autocmd("BufReadPost", {
+  group = api.nvim_create_augroup("korvo_marks", { clear = true }),
+  callback = function(event) M.clear(event.buf) end,
+})
   api.nvim_set_hl(0, "KorvoMark", { default = true, link = "Search" })
   api.nvim_set_hl(0, "KorvoMarkLine", { default = true, link = "CursorLine" })
 end

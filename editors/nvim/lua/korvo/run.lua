@@ -9,6 +9,7 @@ local frame = require("korvo.frame")
 local services = require("korvo.services")
 local slots = require("korvo.slots")
 local messages = require("korvo.messages")
+local windows = require("korvo.windows")
 local M = {}
 
 -- Exit statuses of korvo(1), for the line that says how a run ended.
@@ -60,8 +61,9 @@ function M.run(opts)
   local program = vim.fn.exepath(korvo_program(opts))
   if program == "" then program = korvo_program(opts) end
   local cwd = opts.cwd or vim.fn.getcwd()
+  local start = windows.begin()
   local run = {
-    slots = slots.new(api.nvim_get_current_win(), cwd),
+    slots = slots.new(start.run_win, cwd),
     messages = messages.new(opts.keep_messages),
     marked = 0, passed_over = {}, answers = {}, replay = vim.deepcopy(opts.replay or {}),
     stdout = {}, stderr = {}, requests = 0, link_end = nil, interrupted = false,
@@ -72,9 +74,9 @@ function M.run(opts)
   if run.slots.current then slots.set_cursor(run.slots, run.slots.current, slots.cursor(run.slots, run.slots.current)) end
   local socket = require("korvo.transport.socket")
   local link, err = socket.new()
-  if not link then run.link_end = err; return run end
+  if not link then run.link_end = err; windows.finish(start); return run end
   local shared
-  local link_vars = { YMSVC_FD = "3" }
+  local link_vars = { YMSVC_FD = "3", YMSVC_ENCODING = "UTF-8" }
   local stdio_extra = {}
   if opts.transport ~= "socket" then
     local ok, mod = pcall(require, "korvo.transport.shared")
@@ -101,6 +103,7 @@ function M.run(opts)
     link:close(); out_pipe:close(); err_pipe:close()
     if shared then shared:close() end
     run.link_end = "cannot start " .. program .. ": " .. tostring(pid)
+    windows.finish(start)
     return run
   end
   run.pid = pid
@@ -137,6 +140,7 @@ function M.run(opts)
     if not p:is_closing() then p:close() end
   end
   handle:close()
+  windows.finish(start, run.slots)
   vim.o.hidden, vim.o.shortmess = saved.hidden, saved.shortmess
   messages.flush(run.messages)
   return run

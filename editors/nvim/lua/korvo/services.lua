@@ -244,6 +244,7 @@ function M.tag_jump(run)
   if not name then return "the cursor line names no place: no tag jump" end
   local answer = slots.open(s, name, 0)
   if answer ~= 0 and answer ~= 1 then return "no such file: no tag jump" end
+  s.walked = s.current
   slots.set_cursor(s, s.current, line)
   api.nvim_win_call(s.win, function() vim.cmd("normal! zz") end)
   return "jumped"

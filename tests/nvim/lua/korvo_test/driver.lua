@@ -106,20 +106,27 @@ local function disk_entry(path)
   return out
 end
 
+-- A slot as the stand-in names it: its number, and its letter when it has
+-- one.
+local function slot_label(slot)
+  if slot < #slots.letters then return string.format("slot %d '%s'", slot, slots.letters:sub(slot + 1, slot + 1)) end
+  return "slot " .. slot
+end
+
 local function editor_lines(run)
   local s = run.slots
   local out = { "open files: " .. #s.list }
   for i, buf in ipairs(s.list) do
     local m = marks.lines(buf)
-    local line = string.format('slot %d \'%s\' %s lines=%d cursor=%d marks=%s', i - 1,
-      i <= 32 and slots.letters:sub(i, i) or "-", '"' .. transcript.shown(slots.name(s, buf)) .. '"',
+    local line = string.format('%s %s lines=%d cursor=%d marks=%s', slot_label(i - 1),
+      '"' .. transcript.shown(slots.name(s, buf)) .. '"',
       slots.line_count(buf), slots.cursor(s, buf), #m > 0 and table.concat(m, ",") or "none")
     if vim.bo[buf].modified then line = line .. " changed" end
     if s.prepared[buf] then line = line .. " prepared" end
     out[#out + 1] = line
   end
   local cur = s.current and slots.index(s, s.current)
-  out[#out + 1] = cur and string.format("current: slot %d '%s'", cur, slots.letters:sub(cur + 1, cur + 1)) or "current: none"
+  out[#out + 1] = "current: " .. (cur and slot_label(cur) or "none")
   out[#out + 1] = 'message line: "' .. transcript.shown(run.messages.line) .. '"'
   if not run.messages.log then out[#out + 1] = "messages: " .. run.messages.count end
   for i, m in ipairs(run.messages.log or {}) do

@@ -112,13 +112,18 @@ for ((round = 1; round <= rounds; round++)); do
     transport=shared
     if [[ $editor != nvim ]] && ((i % 2)); then transport=shared-unbatched; fi
     driver_command "$transport" "$work/run$i.transcript" taskset -c "${cpus[i % ${#cpus[@]}]}"
-    (exec "${driver[@]}" > "$work/run$i.out" 2>&1) &
+    # The status goes to a file: on a machine that starts processes fast,
+    # a pid can be taken again before the shell's wait asks for it.
+    rm -f "$work/run$i.status"
+    ("${driver[@]}" > "$work/run$i.out" 2>&1; echo $? > "$work/run$i.status") &
     pids+=($!)
   done
   while :; do
     live=()
-    for pid in "${pids[@]}"; do
-      if [[ -d /proc/$pid && $(cat "/proc/$pid/stat" 2>/dev/null | awk '{ print $3 }') != Z ]]; then live+=("$pid"); fi
+    # A run's shell is alive, so its pid its own, until it has written the
+    # status.
+    for ((i = 0; i < runs; i++)); do
+      [[ -e $work/run$i.status ]] || live+=("${pids[i]}")
     done
     ((${#live[@]})) || break
     pid=${live[RANDOM % ${#live[@]}]}
@@ -126,9 +131,9 @@ for ((round = 1; round <= rounds; round++)); do
     if [[ -n $host ]]; then stop_one "$host"; fi
     sleep 0.002
   done
+  wait "${pids[@]}" 2>/dev/null || true
   for ((i = 0; i < runs; i++)); do
-    status=0
-    wait "${pids[i]}" || status=$?
+    status=$(cat "$work/run$i.status")
     if ((status != 0)); then
       echo "round $round, run $i: the driver ended with status $status" >&2
       cat "$work/run$i.out" >&2

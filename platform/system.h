@@ -38,6 +38,7 @@ enum class ResultPlace : uint8_t {
   kPlaced,   // path names where the file goes
   kTooLong,  // the private directory makes path too long for capacity
   kUnsafe,   // the private directory cannot be made, or is not this user's alone
+  kOthers,   // another user made the private directory; path now names it
 };
 
 enum class ResultClaim : uint8_t {
@@ -45,6 +46,9 @@ enum class ResultClaim : uint8_t {
   kInUse,        // another run holds it; nothing was changed
   kUnclaimable,  // the claim cannot be taken; nothing was changed
 };
+// Where runs can meet, the claim is a lock on a file that stays beside the
+// result file (made when absent, never deleted) and that only this user
+// can open; nothing else is changed.
 ResultClaim ClaimResultFile(const char* path);
 
 // The drop step: deletes the file at path when it is a regular file or a

@@ -243,6 +243,19 @@ TEST_F(IzgrepRun, notes_a_directory_it_cannot_read_and_searches_the_rest_of_the_
   EXPECT_EQ(run.status, 0);
 }
 
+// Deep in a tree a name soon outgrows what Korvo reads: the lines are
+// still printed, and one note per file says that they cannot be marked.
+TEST_F(IzgrepRun, notes_once_a_file_whose_name_is_too_long_to_be_marked_and_prints_its_lines) {
+  const std::string deep = "src/" + std::string(30, 'd') + "/" + std::string(24, 'e') + "/x.c";  // 63 bytes
+  const std::string deeper = "src/" + std::string(30, 'd') + "/" + std::string(24, 'e') + "/xy.c";
+  Write(deep, "foo\n");
+  Write(deeper, "foo\nbar\nfoo\n");
+  Outcome run = Run("foo src");
+  EXPECT_EQ(run.out, deep + " 1: foo\n" + deeper + " 1: foo\n" + deeper + " 3: foo\n");
+  EXPECT_EQ(run.err, "izgrep: " + deeper + ": has hits, but Korvo reads names of at most 63 bytes: they cannot be marked\n");
+  EXPECT_EQ(run.status, 0);
+}
+
 TEST_F(IzgrepRun, reports_a_missing_file_on_one_stderr_line_and_searches_the_rest) {
   Write("a.c", "foo\n");
   Outcome run = Run("-t  foo missing.c a.c");

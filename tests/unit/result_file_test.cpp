@@ -3,6 +3,9 @@
 // must still be its own file.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 
@@ -233,6 +237,98 @@ TEST_F(ResultFileTest, a_second_run_on_the_path_is_turned_away_until_the_first_l
   EXPECT_EQ(ClaimInAnotherProcess(path_), 0);
 }
 
+// Another user who can read the result directory (this user's own 0755
+// TMP, or the project directory with TMP unset) tries to block every run:
+// a child that has become nobody locks what it can reach and stays.
+class OtherUsersLock {
+ public:
+  explicit OtherUsersLock(const fs::path& dir) {
+    int report[2], hold[2];
+    if (pipe(report) != 0 || pipe(hold) != 0) return;
+    child_ = fork();
+    if (child_ == 0) {
+      close(report[0]);
+      close(hold[1]);
+      char result[2] = {'0', '0'};
+      if (setgroups(0, nullptr) == 0 && setgid(65534) == 0 && setuid(65534) == 0) {
+        int directory = open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+        result[0] = directory >= 0 && flock(directory, LOCK_EX | LOCK_NB) == 0 ? '1' : '0';
+        int lock = open((dir / "_KORVO_.LCK").c_str(), O_RDONLY);
+        result[1] = lock >= 0 && flock(lock, LOCK_EX | LOCK_NB) == 0 ? '1' : '0';
+      }
+      (void)!write(report[1], result, 2);
+      char end;
+      (void)!read(hold[0], &end, 1);  // holds its locks until the test lets go
+      _exit(0);
+    }
+    close(report[1]);
+    close(hold[0]);
+    release_ = hold[1];
+    if (read(report[0], result_, 2) != 2) result_[0] = result_[1] = '?';
+    close(report[0]);
+  }
+  ~OtherUsersLock() {
+    if (release_ >= 0) close(release_);
+    if (child_ > 0) waitpid(child_, nullptr, 0);
+  }
+  bool lockedTheDirectory() const { return result_[0] == '1'; }
+  bool lockedTheLockFile() const { return result_[1] == '1'; }
+
+ private:
+  pid_t child_ = -1;
+  int release_ = -1;
+  char result_[2] = {'?', '?'};
+};
+
+TEST_F(ResultFileTest, another_user_who_can_read_the_directory_cannot_take_the_claim) {
+  if (::geteuid() != 0) GTEST_SKIP() << "becoming another user needs root";
+  fs::permissions(dir_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                            fs::perms::others_read | fs::perms::others_exec);
+  struct BackInPlace {
+    fs::path cwd = fs::current_path();
+    ~BackInPlace() { fs::current_path(cwd); }
+  } back;
+  fs::current_path(dir_);
+  // The result path as TMP gives it, and as the current directory does
+  // when TMP is unset.
+  for (const std::string& path : {path_, std::string("_KORVO_.TMP")}) {
+    ASSERT_EQ(ClaimResultFile(path.c_str()), ResultClaim::kClaimed) << path;
+    ReleaseResultFile(path.c_str());
+    ASSERT_TRUE(fs::exists(dir_ / "_KORVO_.LCK")) << "the lock file stays after the run";
+    {
+      OtherUsersLock theirs(dir_);
+      ASSERT_TRUE(theirs.lockedTheDirectory()) << "the other user can reach the directory, as in the attack";
+      EXPECT_FALSE(theirs.lockedTheLockFile());
+      EXPECT_EQ(ClaimResultFile(path.c_str()), ResultClaim::kClaimed) << path;
+      ReleaseResultFile(path.c_str());
+    }
+    struct stat info {};
+    ASSERT_EQ(lstat((dir_ / "_KORVO_.LCK").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+  }
+}
+
+// What stands at the lock file's name is used only when it is a regular
+// file of this user with one link; one that others could open is made
+// private first.
+TEST_F(ResultFileTest, the_lock_file_is_taken_only_as_this_users_private_file) {
+  fs::path lock = dir_ / "_KORVO_.LCK";
+  std::ofstream(lock) << "";
+  fs::permissions(lock, fs::perms::all);
+  ASSERT_EQ(ClaimResultFile(path_.c_str()), ResultClaim::kClaimed);
+  ReleaseResultFile(path_.c_str());
+  struct stat info {};
+  ASSERT_EQ(lstat(lock.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u) << "no longer open to others";
+  fs::create_hard_link(lock, dir_ / "second-name");
+  EXPECT_EQ(ClaimResultFile(path_.c_str()), ResultClaim::kUnclaimable) << "a second link";
+  fs::remove(dir_ / "second-name");
+  fs::remove(lock);
+  fs::create_symlink(victim_, lock);
+  EXPECT_EQ(ClaimResultFile(path_.c_str()), ResultClaim::kUnclaimable) << "a symbolic link";
+  EXPECT_EQ(Contents(victim_), "keep\n");
+}
+
 TEST_F(ResultFileTest, an_early_end_deletes_the_file_this_run_created_and_keeps_a_left_over_one) {
   ExitCatcher exit_catcher;
   ASSERT_EQ(ClaimResultFile(path_.c_str()), ResultClaim::kClaimed);
@@ -383,6 +479,25 @@ TEST_F(SharedTmp, refuses_a_private_directory_that_is_not_this_users_alone) {
   EXPECT_EQ(Place(placed, 256), ResultPlace::kUnsafe) << "not a directory";
   fs::remove(own_);
   EXPECT_EQ(Place(placed, static_cast<uint16_t>((own_ / "_KORVO_.TMP").string().size())), ResultPlace::kTooLong);
+}
+
+// Whatever another user made at the private directory's name is theirs:
+// the refusal says so and names that directory, not the result file.
+TEST_F(SharedTmp, names_a_private_directory_that_another_user_made) {
+  if (::geteuid() != 0) GTEST_SKIP() << "giving a directory to another user needs root";
+  const std::function<void()> makes[] = {
+      [&] { fs::create_directory(own_); fs::permissions(own_, fs::perms::owner_all); },
+      [&] { fs::create_directory_symlink(dir_, own_); },
+      [&] { std::ofstream(own_) << "a file\n"; },
+  };
+  for (const auto& make : makes) {
+    make();
+    ASSERT_EQ(lchown(own_.c_str(), 65534, 65534), 0);
+    std::string placed;
+    EXPECT_EQ(Place(placed, 256), ResultPlace::kOthers);
+    EXPECT_EQ(placed, own_.string());
+    fs::remove(own_);
+  }
 }
 
 }  // namespace

@@ -374,6 +374,17 @@ TEST_F(SearchRunTest, a_result_path_longer_than_63_ends_the_run_before_any_promp
   EXPECT_EQ(Only("Msg 0").size(), 1u);
 }
 
+TEST_F(SearchRunTest, a_private_directory_made_by_another_user_is_named_in_the_refusal) {
+  if (geteuid() != 0) GTEST_SKIP() << "giving a directory to another user needs root";
+  fs::permissions(dir_, fs::perms::all | fs::perms::sticky_bit);
+  fs::path theirs = dir_ / ("korvo-" + std::to_string(geteuid()));
+  fs::create_directory(theirs);
+  ASSERT_EQ(chown(theirs.c_str(), 65534, 65534), 0);
+  editor_.model.OpenMemoryFile("A.C", {"x"});
+  ExpectRefusedBeforeAnyPrompt();
+  EXPECT_EQ(Only("Msg 0"), (Forms{"Msg 0 Directory made by another user [" + theirs.string() + "]"}));
+}
+
 TEST_F(SearchRunTest, a_result_file_planted_as_a_symbolic_link_is_never_followed) {
   fs::path target = dir_ / "victim";
   std::ofstream(target) << "keep\n";

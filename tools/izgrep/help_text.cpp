@@ -55,6 +55,8 @@ Names:
   with "./" in front, so that the ':' is not read as the end of the name.
   A path that holds '"', ';', CR or LF cannot be read back from a result
   line; such a file's hits are not printed, and a note names the file.
+  Korvo reads names of at most 63 bytes: the lines of a file with a longer
+  NAME are printed, but a note says that they cannot be marked.
 
 Exit status:
   0  the search ran, whether or not anything matched, also when a FILE is

@@ -6,18 +6,12 @@ local M = {}
 
 M.ns = api.nvim_create_namespace("korvo")
 
-local function define_highlights()
-
 -- A file read again (":e!", or reloaded after it changed on disk) holds
 -- lines that are not the ones marked: its marks go.
 api.nvim_create_autocmd("BufReadPost", {
   group = api.nvim_create_augroup("korvo_marks", { clear = true }),
   callback = function(event) M.clear(event.buf) end,
 })
-  api.nvim_set_hl(0, "KorvoMark", { default = true, link = "Search" })
-  api.nvim_set_hl(0, "KorvoMarkLine", { default = true, link = "CursorLine" })
-end
-define_highlights()
 
 -- The marked lines of buf as a set.
 function M.line_set(buf)
@@ -26,9 +20,28 @@ function M.line_set(buf)
   return set
 end
 
--- The table handed to the API is made once: a pass marks thousands of
--- lines, and the collector would have to take every one of them back.
-local look = { sign_text = ">>", sign_hl_group = "KorvoMark", line_hl_group = "KorvoMarkLine" }
+-- The table handed to the API is made once a run: a pass marks thousands
+-- of lines, and the collector would have to take every one of them back.
+-- (The highlight groups are defined when the plugin loads.)
+local look = { sign_text = ">>", sign_hl_group = "KorvoMark", line_hl_group = "KorvoMarkLine", priority = 10 }
+
+-- Takes the sign's text and priority from the settings, at a run's start.
+-- A sign text Neovim refuses (empty, wider than two cells) would fail every
+-- mark: the default is taken instead, with a warning.
+function M.configure()
+  local config = require("korvo.config")
+  local text, priority = config.get("sign_text"), config.get("sign_priority")
+  local width = type(text) == "string" and vim.fn.strdisplaywidth(text) or 0
+  if width < 1 or width > 2 then
+    vim.notify("Korvo: g:korvo_sign_text must be one or two cells wide; using \">>\"", vim.log.levels.WARN)
+    text = ">>"
+  end
+  if type(priority) ~= "number" then
+    vim.notify("Korvo: g:korvo_sign_priority must be a number; using 10", vim.log.levels.WARN)
+    priority = 10
+  end
+  look.sign_text, look.priority = text, priority
+end
 
 -- Marks count lines from line in buf; lines outside the buffer are left
 -- alone. Returns how many were outside.

@@ -18,6 +18,7 @@
 -- merely ends in it).
 local api = vim.api
 local disk = require("korvo.disk")
+local result = require("korvo.result")
 local M = {}
 
 M.letters = "123456789ABCDEFGHIJKLMNOPQRSTUVW"
@@ -202,54 +203,25 @@ function M.free_slot(self)
   return slot
 end
 
--- Opens a file and makes it current (FOpen). A file not in the window
--- takes a slot (M.free_slot): answered 0 when Neovim had no buffer of it
--- and 1 when it had. Returns the answer: 0 opened, 1 already open, 2 no
--- free slot, -1 none.
--- The file in a slot made current again; mode 2 reads it again first.
-local function open_in_slot(self, buf, mode)
-  if mode == 2 then M.reload(self, buf); self.result = buf end
+-- The file in a slot made current again; mode 2 reads it again first,
+-- and fails (-1) where that would read over the person's changes.
+local function open_in_slot(self, buf, mode, name)
+  if mode == 2 then
+    if not M.reload(self, buf, name) then return -1 end
+    self.result = buf
+  end
   M.make_current(self, buf)
   if mode == 2 then M.set_cursor(self, buf, 1) end
   return 1
 end
 
-function M.open(self, name, mode)
-  if name == "" then return -1 end
-  -- Where Korvo returns to is current at its first open of the run.
-  if self.anchor == nil then self.anchor = self.current or false end
-  local slot, path = M.find(self, name)
-  if slot then return open_in_slot(self, self.list[slot + 1], mode) end
-  if not path then return -1 end
-  -- Korvo hands the result file over on a directory others may write:
-  -- it is opened only as a regular file of this user, never through a link.
-  if mode == 2 and not disk.own_regular_file(path) then return -1 end
-  -- Named as :edit names a file, relative to the current directory where
-  -- it lies below it (its full path is still what FInfo hands out). Neovim
-  -- gives the buffer it has of that file, under whatever name, or a new
-  -- one, numbered after every buffer there is.
-  local newest = vim.fn.bufnr("$")
-  local buf = vim.fn.bufadd(vim.fn.fnamemodify(path, ":."))
-  local answer = buf > newest and 0 or 1
-  slot = M.index(self, buf)
-  if slot then return open_in_slot(self, buf, mode) end
-  slot = M.free_slot(self)
+-- Puts buf, a file not in the window, into a slot (M.free_slot) and makes
+-- it current. answer: 0 when Neovim had no buffer of it, 1 when it had.
+local function take_slot(self, buf, name, mode, answer)
+  local slot = M.free_slot(self)
   if not slot then
     if answer == 0 then api.nvim_buf_delete(buf, { force = true }) end
     return 2
-  end
-  if not api.nvim_buf_is_loaded(buf) then vim.fn.bufload(buf) end
-  if mode == 2 then
-    -- The result file: Korvo deletes it at the end and the buffer stays, so
-    -- it is a buffer of no file, which Neovim neither writes nor checks,
-    -- and not one of the person's: unlisted, and no slot of a later run.
-    vim.bo[buf].buftype = "nofile"
-    vim.bo[buf].buflisted = false
-    vim.b[buf].korvo_result = true
-    if answer == 1 then M.reload(self, buf) end
-    self.result = buf
-  else
-    vim.bo[buf].buflisted = true
   end
   self.list[slot + 1] = buf
   self.alias[buf], self.texts[buf], self.blocks[buf], self.found = name, nil, nil, {}
@@ -258,23 +230,61 @@ function M.open(self, name, mode)
   return answer
 end
 
--- Reads a buffer again from disk: its lines replaced, marks dropped.
-function M.reload(self, buf)
-  local f = io.open(api.nvim_buf_get_name(buf), "rb")
-  if f then
-    local data = f:read("*a")
-    f:close()
-    local lines = vim.split(data, "\n", { plain = true })
-    if lines[#lines] == "" then lines[#lines] = nil end
-    for i, l in ipairs(lines) do lines[i] = l:gsub("\r$", "") end
-    api.nvim_buf_set_lines(buf, 0, -1, false, lines)
-    vim.bo[buf].modified = false
+-- Opens a file and makes it current (FOpen). A file not in the window
+-- takes a slot (M.free_slot): answered 0 when Neovim had no buffer of it
+-- and 1 when it had. Returns the answer: 0 opened, 1 already open, 2 no
+-- free slot, -1 none. Only a regular file is read as a hit's file; the
+-- result file (mode 2) is read as korvo.result reads it.
+function M.open(self, name, mode)
+  if name == "" then return -1 end
+  -- Where Korvo returns to is current at its first open of the run.
+  if self.anchor == nil then self.anchor = self.current or false end
+  local slot, path = M.find(self, name)
+  if slot then return open_in_slot(self, self.list[slot + 1], mode, name) end
+  if not path then return -1 end
+  if mode == 2 then
+    -- The result file: Korvo deletes it at the end and the buffer stays, so
+    -- it is a buffer of no file, which Neovim neither writes nor checks,
+    -- and not one of the person's: unlisted, and no slot of a later run.
+    local buf, answer = result.buffer_for(path)
+    if not buf then return -1 end
+    if M.index(self, buf) then return open_in_slot(self, buf, mode, name) end
+    vim.bo[buf].buflisted = false
+    local taken = take_slot(self, buf, name, mode, answer)
+    if taken ~= 2 then self.result = buf end
+    return taken
   end
-  require("korvo.marks").clear(buf)
-  self.cursor[buf] = 1
+  if not disk.regular_file(path) then return -1 end
+  -- Named as :edit names a file, relative to the current directory where
+  -- it lies below it (its full path is still what FInfo hands out). Neovim
+  -- gives the buffer it has of that file, under whatever name, or a new
+  -- one, numbered after every buffer there is.
+  local newest = vim.fn.bufnr("$")
+  local buf = vim.fn.bufadd(vim.fn.fnamemodify(path, ":."))
+  local answer = buf > newest and 0 or 1
+  if M.index(self, buf) then return open_in_slot(self, buf, mode, name) end
+  if not api.nvim_buf_is_loaded(buf) then vim.fn.bufload(buf) end
+  vim.bo[buf].buflisted = true
+  return take_slot(self, buf, name, mode, answer)
 end
 
--- Closes the current file ("$M04F"), unsaved changes and all.
+-- Reads the result file again into its open buffer (mode 2): its lines
+-- replaced, marks dropped. Never over unsaved changes of the person's: a
+-- buffer of theirs at that path that holds any is kept as it is, and the
+-- open fails (false). A file that cannot be read safely leaves the buffer
+-- as it was, as in the stand-in.
+function M.reload(self, buf, name)
+  if vim.bo[buf].modified and not result.is_own(buf) then return false end
+  local path = disk.resolve(name, self.cwd)
+  if path and result.load(buf, path) then
+    require("korvo.marks").clear(buf)
+    self.cursor[buf] = 1
+  end
+  return true
+end
+
+-- Closes the current file ("$M04F"); services.lua refuses it first for a
+-- buffer with unsaved changes that is not a result buffer.
 function M.close_current(self)
   local slot = self.current and M.index(self, self.current)
   if not slot then return nil end
@@ -293,24 +303,6 @@ function M.close_current(self)
   self.found = {}
   pcall(api.nvim_buf_delete, buf, { force = true })
   return buf
-end
-
--- Saves changed files ("$M06F"): each changed slot that is a file is
--- written; a buffer that lives in memory only ('buftype' nofile) just loses
--- its changed flag.
-function M.save_changed(self)
-  local saved = {}
-  for _, buf in ipairs(self.list) do
-    if vim.bo[buf].modified then
-      if vim.bo[buf].buftype == "" then
-        api.nvim_buf_call(buf, function() vim.cmd("silent! write") end)
-        if not vim.bo[buf].modified then saved[#saved + 1] = buf end
-      else
-        vim.bo[buf].modified = false
-      end
-    end
-  end
-  return saved
 end
 
 return M

@@ -95,7 +95,29 @@ M.choices = {
       return (line:gsub("^(slot %d+ '.' \"[^\"]*\" )lines=0 ", "%1lines=1 "))
     end,
   },
+  {
+    name = "memory files are never changed",
+    why = "a file that lives only in memory is a 'nofile' buffer in Neovim, which Neovim never writes and "
+      .. "never counts as changed; the stand-in keeps its changed flag until \"$M06F\" clears it unwritten",
+    apply = function(line, ctx)
+      local name = line:match('^#%d+ YMSVC_FInfo .* "(.*)"$') or line:match("^slot %d+ '.' \"(.-)\" lines=")
+      if not (name and ctx.memory[name]) then return line end
+      line = line:gsub("^(#%d+ YMSVC_FInfo .* CH=)1 ", "%10 ")
+      return (line:gsub(" changed$", ""):gsub(" changed prepared$", " prepared"))
+    end,
+  },
 }
+
+-- The names of the files a scenario opens in memory only (`buffer`): the
+-- context of the line rules.
+function M.memory_files(scenario_text)
+  local names = {}
+  for line in (scenario_text or ""):gmatch("[^\n]+") do
+    local w = words(line)
+    if w[1] == "buffer" and w[2] then names[w[2]] = true end
+  end
+  return names
+end
 
 local function request_number(line)
   return tonumber(line:match("^#(%d+) "))
@@ -166,11 +188,14 @@ local function cut_at(lines, n, rule)
   return out
 end
 
--- Applies every line rule; returns the normalised lines.
-function M.normalise(s)
+-- Applies every line rule; returns the normalised lines. A rule's apply
+-- takes a line and the context: memory, the names of the scenario's files
+-- that live in memory only.
+function M.normalise(s, memory)
   local out = {}
+  local ctx = { memory = memory or {} }
   for _, l in ipairs(lines_of(s)) do
-    for _, c in ipairs(M.choices) do l = c.apply(l) end
+    for _, c in ipairs(M.choices) do l = c.apply(l, ctx) end
     out[#out + 1] = l
   end
   return out
@@ -185,8 +210,10 @@ local function first_difference(ra, rb)
 end
 
 -- Returns nil when the two agree after the rules, else a unified diff.
-function M.differences(standin, nvim)
-  local a, b = M.normalise(standin), M.normalise(nvim)
+-- scenario_text: the scenario that both ran.
+function M.differences(standin, nvim, scenario_text)
+  local memory = M.memory_files(scenario_text)
+  local a, b = M.normalise(standin, memory), M.normalise(nvim, memory)
   local ra, rb = requests_of(a), requests_of(b)
   local n = first_difference(ra, rb)
   if n then

@@ -33,7 +33,8 @@ local function korvo_env(sc)
 end
 
 -- Opens the scenario's files: disk files as Neovim reads them, memory
--- files as buffers of a name that is not on disk, holding the lines given.
+-- files as buffers of no file ('buftype' nofile) of a name that is not on
+-- disk, holding the lines given.
 -- Each is named, for the run, as the scenario names it: the name its editor
 -- opened it by, as the plugin names a file that Korvo opened.
 local function open_files(sc, cwd)
@@ -47,6 +48,7 @@ local function open_files(sc, cwd)
       vim.fn.bufload(buf)
     else
       buf = api.nvim_create_buf(true, false)
+      vim.bo[buf].buftype = "nofile"
       api.nvim_buf_set_name(buf, f.name)
       api.nvim_buf_set_lines(buf, 0, -1, false, f.lines)
     end

@@ -49,6 +49,7 @@ PATH=/usr/bin:/bin TMP=$work WANT="OK: korvo: $work/prefix/bin/korvo (korvo ;fou
   nvim_with "$work/installed.vim" -c "lua $helps" \
   -c "lua local p = require('korvo.program').find(); if p ~= '$work/prefix/bin/korvo' then io.stderr:write('korvo found at ' .. tostring(p) .. '\n'); vim.cmd('cquit 1') end" \
   -c "checkhealth korvo" -c "$health_has" -c "bwipe!" \
+  -c "lua local s = require('korvo.statuses'); if not io.open(s.pages()[1]) or s.meaning(21) ~= 'no command ran' then io.stderr:write('the installed page of the statuses: ' .. s.pages()[1] .. '\n'); vim.cmd('cquit 1') end" \
   -c "lua local said; vim.notify = function(m) said = m end; vim.cmd('edit a.c'); vim.cmd('Korvo 0 alpha a.c'); if said ~= 'Korvo: 1 hit in 1 file' then io.stderr:write('the run said ' .. tostring(said) .. '\n'); vim.cmd('cquit 1') end" \
   -c "qall!" || fail "the installed plugin"
 echo "loading: the checkout and the installed package"

@@ -43,7 +43,8 @@ expect_line() {  # the cursor line of the screen's window holds a text
 
 await "one.c"
 keys ":Korvo t" Enter
-await "Search Word?"
+# The word prompt names the word it takes from the cursor (on "int").
+await "Search Word? [int] ->"
 keys "alpha" Enter
 await "Search Files?"
 keys "src/*.c" Enter

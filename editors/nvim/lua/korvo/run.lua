@@ -219,7 +219,7 @@ function M.finish(run)
   if run.hits.n > 0 and config.get("quickfix") then
     local w = run.what
     local title = (w.word and (w.word .. " ") or (run.options .. ": ")) .. (w.files or "")
-    hits.to_quickfix(run.hits, "Korvo: " .. title)
+    hits.to_quickfix(run.hits, "Korvo: " .. title, require("korvo.walk").word(run))
   end
 end
 

@@ -64,9 +64,10 @@ local function quickfix(tmp)
   check(qf_texts() == "stack.c:2:int x;", "quickfix: the second list holds " .. qf_texts())
   vim.cmd("colder")
   check(vim.fn.getqflist({ title = 0 }).title == "Korvo: stack_push *.c", "quickfix: :colder did not reach the first list")
-  vim.cmd("cc 2")
-  check(api.nvim_buf_get_name(0) == tmp .. "/stack.c" and api.nvim_win_get_cursor(0)[1] == 1,
-    "quickfix: :cc 2 went to " .. api.nvim_buf_get_name(0) .. " " .. api.nvim_win_get_cursor(0)[1])
+  vim.cmd("cc 3")
+  local cc = api.nvim_win_get_cursor(0)
+  check(api.nvim_buf_get_name(0) == tmp .. "/stack.c" and cc[1] == 3 and cc[2] == 15,
+    "quickfix: :cc 3 went to " .. api.nvim_buf_get_name(0) .. " " .. cc[1] .. "," .. cc[2])
 
   -- No match: the list stays as it was; the end line names what was looked for.
   local nr = vim.fn.getqflist({ nr = "$" }).nr

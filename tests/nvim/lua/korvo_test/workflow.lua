@@ -158,6 +158,25 @@ local function histories(tmp)
     "histories: <Up> brought back " .. vim.fn.getqflist({ title = 0 }).title)
 end
 
+-- Nothing typed at the word prompt takes the word the cursor stands on,
+-- wherever in its line, and the prompt names that word.
+local function cursor_word(tmp)
+  vim.fn.chdir(tmp)
+  write(tmp .. "/calls.c", { "x;", "  if (stack_push(1)) return;" })
+  vim.cmd("silent %bwipe!")
+  vim.cmd("edit calls.c")
+  api.nvim_win_set_cursor(0, { 2, 9 })
+  local prompts = {}
+  local input = vim.fn.input
+  vim.fn.input = function(o) prompts[#prompts + 1] = o.prompt; return input(o) end
+  api.nvim_feedkeys("\rcalls.c\r", "t", false)
+  vim.cmd("Korvo t")
+  vim.fn.input = input
+  check(vim.fn.getqflist({ title = 0 }).title == "Korvo: stack_push calls.c",
+    "cursor word: the run searched " .. vim.fn.getqflist({ title = 0 }).title)
+  check(prompts[1] and prompts[1]:find("[stack_push]", 1, true), "cursor word: the prompt was " .. tostring(prompts[1]))
+end
+
 local function settings_and_looks(tmp)
   vim.fn.chdir(tmp)
   vim.g.korvo_sign_text = "K"
@@ -242,7 +261,7 @@ function M.main(bin, root)
   vim.env.KORVO = nil
   vim.fn.chdir(tmp)
   highlights()
-  for _, case in ipairs({ quickfix, centred, commands, histories, settings_and_looks, failure_first }) do
+  for _, case in ipairs({ quickfix, centred, commands, histories, cursor_word, settings_and_looks, failure_first }) do
     local ok, err = pcall(case, tmp, bin)
     check(ok, "a case failed: " .. tostring(err))
     vim.fn.chdir(tmp)

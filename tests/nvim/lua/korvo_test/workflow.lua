@@ -93,6 +93,22 @@ local function quickfix(tmp)
     "compiler mode: the list holds " .. qf_texts())
   check(vim.fn.getqflist({ title = 0 }).title == "Korvo: 1: stack.c",
     "compiler mode: the title is " .. vim.fn.getqflist({ title = 0 }).title)
+
+  -- $TMP shared with others (as /tmp): korvo keeps its result file in a
+  -- folder of its own there, where the list's texts are read from too,
+  -- and :checkhealth names that place.
+  vim.fn.mkdir(tmp .. "/shared", "p")
+  uv.fs_chmod(tmp .. "/shared", 1023)
+  vim.env.TMP = tmp .. "/shared"
+  korvo("1")
+  check(qf_texts() == "stack.c:1:error C2065: 'v' : undeclared identifier | stack.c:3:warning C4013: 'g' undefined",
+    "compiler mode, shared $TMP: the list holds " .. qf_texts())
+  vim.cmd("checkhealth korvo")
+  local health = table.concat(api.nvim_buf_get_lines(0, 0, -1, false), "\n")
+  check(health:find(tmp .. "/shared/korvo-" .. uv.getuid() .. "/_KORVO_.TMP", 1, true),
+    "shared $TMP: :checkhealth says\n" .. health)
+  vim.cmd("tabclose")
+  vim.env.TMP = tmp
 end
 
 -- A jump of the walk puts the hit's line in the middle of the window.

@@ -255,13 +255,13 @@ bool LinkServer::Serve(int fd, hostlink::SharedRegion* region, int timeout_secon
     ++region_seq;
     // Copied out first: the program may go on writing into the region.
     std::size_t size = 0;
-    if (!hostlink::CopyIncoming(*region, region_copy_.data(), region_copy_.size(), size)) {
+    if (!hostlink::CopyIncoming(*region, region_copy_.get(), hostlink::kMaxFrameBytes, size)) {
       result.events.push_back("broken request frame: frame larger than 1 MiB; link closed");
       return true;
     }
     // A batch: frames back to back, served in order; only the last one's
     // answer goes back. Without batches offered, one frame fills the length.
-    hostlink::BufferSource source(region_copy_.data(), size);
+    hostlink::BufferSource source(region_copy_.get(), size);
     bool batches = region->takes_batches();
     Outcome outcome = Outcome::kNext;
     do {

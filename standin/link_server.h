@@ -6,6 +6,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -120,7 +121,9 @@ class LinkServer {
   // Kept between requests for their memory: a frame copied out of the
   // region, one encoded for the socket, the request decoded, the answer
   // (whose blocks the editor may take back for the next one).
-  std::vector<uint8_t> region_copy_ = std::vector<uint8_t>(hostlink::kMaxFrameBytes);
+  // Left uninitialised: zeroing a megabyte would touch every page of it in
+  // every run, where a frame touches only as many as it is long.
+  std::unique_ptr<uint8_t[]> region_copy_{new uint8_t[hostlink::kMaxFrameBytes]};
   std::vector<uint8_t> frame_;
   hostlink::Request request_;
   hostlink::Answer answer_;

@@ -32,8 +32,10 @@ void WriteAll(int fd, const char* bytes, std::size_t length) {
 
 }  // namespace
 
-std::unique_ptr<CommandOutput> CommandOutput::Open(int terminal_fd, const termios& modes, std::string& error) {
+std::unique_ptr<CommandOutput> CommandOutput::Open(int terminal_fd, const termios& modes, TextEncoding encoding,
+                                                   std::string& error) {
   std::unique_ptr<CommandOutput> output(new CommandOutput);
+  output->filter_ = OutputFilter(encoding);
   output->terminal_fd_ = terminal_fd;
   winsize size{};
   ioctl(terminal_fd, TIOCGWINSZ, &size);

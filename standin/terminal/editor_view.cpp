@@ -269,7 +269,8 @@ void EditorView::RunWith(std::vector<std::string> replay) {
   painter_.PaintNow();
   std::size_t marks_before = MarksInAllFiles(model_.state());
   std::string no_output;
-  std::unique_ptr<CommandOutput> output = CommandOutput::Open(terminal_.fd(), terminal_.shell_modes(), no_output);
+  std::unique_ptr<CommandOutput> output =
+      CommandOutput::Open(terminal_.fd(), terminal_.shell_modes(), view_.command_encoding, no_output);
   // Without a pseudo-terminal Korvo writes to the terminal itself, and
   // what it writes outside a hand-over is wiped by the next screen.
   terminal_.AttachOutput(output.get());

@@ -275,8 +275,9 @@ void EditorView::RunWith(std::vector<std::string> replay) {
   // what it writes outside a hand-over is wiped by the next screen.
   terminal_.AttachOutput(output.get());
   KorvoOutcome outcome =
-      RunKorvo(model_, korvo_, options_, output ? output->child_fd() : terminal_.fd(), terminal_.foreground());
+      RunKorvo(model_, korvo_, options_, output ? output->child_fd() : terminal_.fd(), terminal_.watch());
   if (terminal_.handed_over()) terminal_.TakeBack();
+  else terminal_.ModesBack();  // whatever a command turned on meanwhile
   terminal_.AttachOutput(nullptr);
   std::string last_output;
   if (output) {

@@ -15,6 +15,7 @@ namespace standin::terminal {
 namespace {
 
 constexpr int kStopLookEvery = kStopLookMs / kIdleBeforeHandingMs;
+constexpr int kTermGraceMs = 500;
 constexpr unsigned char kInterruptKey = 3;  // ^C
 constexpr unsigned char kQuitKey = 28;      // ^\.
 
@@ -79,10 +80,16 @@ void KorvoWatch::Stop() {
   int strongest = StrongestSent();
   if (strongest == SIGTERM) news_.push_back("^C again: the view sent SIGTERM to Korvo and its commands");
   if (strongest == SIGKILL) news_.push_back("^C a third time: the view sent SIGKILL to Korvo and its commands");
-  // What ignored SIGTERM would run on with nobody to see it.
-  if (strongest == SIGTERM && killpg(group_, 0) == 0) {
-    killpg(group_, SIGKILL);
-    news_.push_back("what outlived SIGTERM got SIGKILL");
+  // What ignored SIGTERM would run on with nobody to see it. What is still
+  // on its way out is given a moment first.
+  if (strongest == SIGTERM) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kTermGraceMs);
+    while (GroupLives(group_) && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (GroupLives(group_)) {
+      killpg(group_, SIGKILL);
+      news_.push_back("what outlived SIGTERM got SIGKILL");
+    }
   }
   group_ = -1;
 }

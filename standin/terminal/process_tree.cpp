@@ -1,6 +1,8 @@
 #include "standin/terminal/process_tree.h"
 
 #include <cstdio>
+
+#include <dirent.h>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -43,12 +45,46 @@ std::vector<pid_t> Descendants(pid_t root) {
   return found;
 }
 
-bool IsStopped(pid_t process) {
-  // "pid (name) S ...": the name may hold anything, the state follows
-  // its last ')'.
+namespace {
+
+// From "pid (name) S ppid pgrp ...": the name may hold anything, the
+// state and the rest follow its last ')'.
+struct Status {
+  char state = '?';
+  long group = 0;
+};
+
+Status StatusOf(pid_t process) {
   std::string stat = ReadFile("/proc/" + std::to_string(process) + "/stat");
   std::size_t close = stat.rfind(')');
-  return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'T';
+  Status status;
+  if (close == std::string::npos || close + 2 >= stat.size()) return status;
+  status.state = stat[close + 2];
+  long parent = 0;
+  std::sscanf(stat.c_str() + close + 3, "%ld %ld", &parent, &status.group);
+  return status;
+}
+
+}  // namespace
+
+bool IsStopped(pid_t process) { return StatusOf(process).state == 'T'; }
+
+bool GroupLives(pid_t group) {
+  DIR* processes = opendir("/proc");
+  if (!processes) return false;
+  bool lives = false;
+  while (dirent* entry = readdir(processes)) {
+    char* end = nullptr;
+    long process = std::strtol(entry->d_name, &end, 10);
+    if (process <= 0 || *end != '\0') continue;
+    Status status = StatusOf(static_cast<pid_t>(process));
+    if (status.group == group && status.state != 'Z' && status.state != '?') {
+      lives = true;
+      break;
+    }
+  }
+  closedir(processes);
+  return lives;
 }
 
 std::string ProcessName(pid_t process) {

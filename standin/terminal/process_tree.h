@@ -14,6 +14,8 @@ namespace standin::terminal {
 std::vector<pid_t> Descendants(pid_t root);
 // Stopped by a signal (SIGSTOP, SIGTSTP, SIGTTIN, SIGTTOU), not traced.
 bool IsStopped(pid_t process);
+// Whether a process of group is alive (not a zombie), whoever its parent.
+bool GroupLives(pid_t group);
 // Its command name (at most 15 bytes, as the kernel keeps it).
 std::string ProcessName(pid_t process);
 

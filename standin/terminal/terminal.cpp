@@ -85,6 +85,9 @@ std::unique_ptr<Terminal> Terminal::Open(std::string& error) {
   terminal->shell_modes_ = modes;
   terminal->clear_bytes_ = Capability("clear");
   terminal->exit_bytes_ = ExitBytes();
+  // The normal screen again (1047: with no cursor restore, where it is the
+  // normal screen already), as the shell had its modes.
+  terminal->plain_bytes_ = "\x1b[?1047l" + std::string(kForeignModesOff) + Capability("cnorm");
   terminal->back_bytes_ = std::string(kForeignModesOff) + Capability("cnorm") + Capability("smkx") + Capability("smcup");
   terminal->watch_ = std::make_unique<KorvoWatch>(terminal->fd_);
   // Keys the watch read, as though curses had not yet taken them.
@@ -191,6 +194,9 @@ void Terminal::TakeBack() {
   if (output_) {
     output_->PassThrough(false);
     if (output_->wrote_while_passing()) {
+      // The note where it can be read, on the plain screen, whatever
+      // screen or modes the commands turned on through the terminal's name.
+      std::fputs(plain_bytes_.c_str(), tty_);
       std::fputs(kHoldNote, tty_);
       std::fflush(tty_);
       WaitForPlainKey();

@@ -113,6 +113,7 @@ class Terminal {
   std::string clear_bytes_;  // terminfo's clear: the plain screen emptied
   std::string exit_bytes_;   // the terminal as the shell had it
   std::string back_bytes_;   // the view's own screen and modes again
+  std::string plain_bytes_;  // the plain screen, as the shell had it
   CommandOutput* output_ = nullptr;
   std::unique_ptr<KorvoWatch> watch_;
 };

@@ -38,6 +38,7 @@ enum class ResultPlace : uint8_t {
   kPlaced,   // path names where the file goes
   kTooLong,  // the private directory makes path too long for capacity
   kUnsafe,   // the private directory cannot be made, or is not this user's alone
+  kOthers,   // another user made the private directory; path now names it
 };
 
 enum class ResultClaim : uint8_t {
@@ -45,6 +46,9 @@ enum class ResultClaim : uint8_t {
   kInUse,        // another run holds it; nothing was changed
   kUnclaimable,  // the claim cannot be taken; nothing was changed
 };
+// Where runs can meet, the claim is a lock on a file that stays beside the
+// result file (made when absent, never deleted) and that only this user
+// can open; nothing else is changed.
 ResultClaim ClaimResultFile(const char* path);
 
 // The drop step: deletes the file at path when it is a regular file or a
@@ -66,6 +70,8 @@ bool HoldResultFile(const char* path, bool create);
 // part. Where the platform can, the interpreter gets only that part, with
 // its standard output appended to the held result file, so that nothing
 // resolves the path again; elsewhere the interpreter opens the path itself.
+// A shell that knows no double-byte characters gets their second bytes
+// protected (see CommandCanCarryTyped).
 void RunResultCommand(const char* command, uint16_t toolLength);
 
 // The longest command text that RunResultCommand takes. DOS hands the
@@ -109,6 +115,17 @@ bool QuoteForCommand(char* destination, uint16_t capacity, const char* text);
 // Whether the command interpreter can take text as one word at all,
 // whatever room there is (a shell that quotes can take anything).
 bool CommandCanCarry(const char* text);
+
+// Whether a text that the person typed reaches the command interpreter as
+// the characters typed. Where the interpreter reads bytes that can be the
+// second byte of a character, the platform protects them in the editor's
+// encoding; a text with bytes 80h-FFh in an encoding it does not know is
+// refused. DOS hands on the typed text as it is.
+#ifdef KORVO_TARGET_DOS
+inline bool CommandCanCarryTyped(const char*) { return true; }
+#else
+bool CommandCanCarryTyped(const char* text);
+#endif
 
 // The separator that the program puts between a directory and a file name.
 extern const char DirectorySeparator;

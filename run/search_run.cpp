@@ -97,9 +97,10 @@ const char* QuotedFiles(char (&quoted)[256], Source source) {
 }
 
 // A text from the editor that the command interpreter cannot take as one
-// word (where it has no quoting) would run as another command: refused.
+// word (where it has no quoting) would run as another command, and so would
+// a typed one whose characters the platform cannot keep whole: refused.
 bool Carried(Run& run, const char* text, Source source) {
-  if (source == Source::kTyped || CommandCanCarry(text)) return true;
+  if (source == Source::kTyped ? CommandCanCarryTyped(text) : CommandCanCarry(text)) return true;
   ShowMessage(kFailure, 0, "Cannot hand to the command interpreter, not run [%s]", text);
   run.refused = true;
   return false;
@@ -257,6 +258,7 @@ uint16_t SearchRun() {
   ResultPlace place = BuildResultPath() ? PlaceResultFile(ResultPath, sizeof ResultPath) : ResultPlace::kTooLong;
   if (place == ResultPlace::kTooLong) return RefuseResultFile("TMP makes the result path too long");
   if (place == ResultPlace::kUnsafe) return RefuseResultFile("Result file cannot be used safely");
+  if (place == ResultPlace::kOthers) return RefuseResultFile("Directory made by another user");
   // A second run on the same path would delete this one's results or mix
   // its own into them: it is refused before it touches anything, and so is
   // a run that cannot take the claim at all.

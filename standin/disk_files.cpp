@@ -11,6 +11,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "standin/cp932.h"
+
 namespace standin {
 
 namespace fs = std::filesystem;
@@ -29,18 +31,30 @@ static bool Exists(const std::string& path) {
   return ::stat(path.c_str(), &info) == 0;
 }
 
+// The second byte of a double-byte character is never a separator: 表 and
+// ソ end in 5Ch, which a DOS of code page 932 reads as part of the name.
+static bool StartsDoubleByte(const std::string& name, std::size_t at) {
+  if (at + 1 >= name.size() || !IsCp932LeadByte(static_cast<unsigned char>(name[at]))) return false;
+  auto second = static_cast<unsigned char>(name[at + 1]);
+  return second >= 0x40 && second <= 0xFC && second != 0x7F;
+}
+
+static std::size_t SeparatorAt(const std::string& name, std::size_t at) {
+  for (; at < name.size(); ++at) {
+    if (name[at] == '/' || name[at] == '\\') return at;
+    if (StartsDoubleByte(name, at)) ++at;
+  }
+  return std::string::npos;
+}
+
 static std::vector<std::string> SplitParts(const std::string& name) {
   std::vector<std::string> parts;
-  std::string part;
-  for (char c : name) {
-    if (c == '/' || c == '\\') {
-      if (!part.empty()) parts.push_back(part);
-      part.clear();
-    } else {
-      part += c;
-    }
+  for (std::size_t at = 0; at <= name.size();) {
+    std::size_t end = SeparatorAt(name, at);
+    if (end == std::string::npos) end = name.size();
+    if (end > at) parts.push_back(name.substr(at, end - at));
+    at = end + 1;
   }
-  if (!part.empty()) parts.push_back(part);
   return parts;
 }
 
@@ -86,7 +100,7 @@ std::string DiskSpelling(const std::string& dir, const std::string& name) {
       spelled += name[at++];
       continue;
     }
-    std::size_t end = name.find_first_of("/\\", at);
+    std::size_t end = SeparatorAt(name, at);
     if (end == std::string::npos) end = name.size();
     spelled += *next++;
     at = end;

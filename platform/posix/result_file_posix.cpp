@@ -1,6 +1,7 @@
 // The run's result file on a system where other users and other runs can
-// reach its directory. The run claims the path with a lock on the
-// directory, holds the file by a descriptor it opened and checked itself,
+// reach its directory. The run claims the path with a lock on a file that
+// only this user can open, holds the file by a descriptor it opened and
+// checked itself,
 // lets the commands write through that descriptor and reads it back
 // through it, so that nobody who swaps the path in the meantime changes
 // what the run writes or reads.
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -19,7 +21,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "platform/posix/command_child.h"
 #include "platform/posix/test_hooks.h"
+#include "platform/posix/typed_text.h"
 #include "platform/system.h"
 
 extern char** environ;
@@ -28,7 +32,8 @@ namespace {
 
 struct ResultFileState {
   std::string path;        // the claimed path; empty: no claim
-  int directoryLock = -1;  // the locked directory, while the claim lasts
+  int directory = -1;      // the claimed directory, while the claim lasts
+  int lock = -1;           // the locked lock file in it
   int held = -1;           // the result file, from its first use on
   bool created = false;    // this run made the file
   dev_t device = 0;
@@ -112,8 +117,8 @@ bool HeldFileName(HeldName& held) {
   if (state.held < 0) return false;
   std::string name = state.path;
   held.directory = AT_FDCWD;
-  if (state.directoryLock >= 0) {
-    held.directory = state.directoryLock;
+  if (state.directory >= 0) {
+    held.directory = state.directory;
     name = name.substr(name.rfind('/') + 1);  // npos + 1: the whole of it
   }
   if (name.size() >= sizeof held.name) return false;
@@ -149,16 +154,38 @@ int OpenForAppending(const char* path, bool create, bool& created) {
   return open(path, kFlags);
 }
 
-// Keeps the lock from reaching the commands' background processes: the
-// claim ends with this run, not with the last child holding a copy.
-int LockDirectory(const std::string& path, bool& in_use) {
-  in_use = false;
-  int fd = open(DirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+// The claim is a lock on a file rather than on the directory: flock takes
+// any descriptor, and anyone who may read a directory can open it. The
+// lock file's directory is one only this user can write (the private one
+// in a shared TMP, or one of this user's own), and the file is made 0600
+// and taken only as a regular file of this user that nobody else can
+// open. It is never deleted: a run that opened it just before another
+// deleted it would lock a file that no later run opens.
+constexpr char kLockFileName[] = "_KORVO_.LCK";
+
+int OpenLockFile(int directory) {
+  int fd = openat(directory, kLockFileName, O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
   if (fd < 0) return -1;
-  if (flock(fd, LOCK_EX | LOCK_NB) == 0) return fd;
-  in_use = errno == EWOULDBLOCK;
+  struct stat info;
+  bool usable = fstat(fd, &info) == 0 && IsOwnPrivateFile(info) &&
+                ((info.st_mode & (S_IRWXG | S_IRWXO)) == 0 || fchmod(fd, 0600) == 0);
+  if (usable) return fd;
   close(fd);
   return -1;
+}
+
+// Close-on-exec, so that the lock does not reach the commands' background
+// processes: the claim ends with this run, not with the last child holding
+// a copy.
+bool LockDirectory(const std::string& path, int& directory, int& lock, bool& in_use) {
+  in_use = false;
+  directory = open(DirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  lock = directory < 0 ? -1 : OpenLockFile(directory);
+  if (lock >= 0 && flock(lock, LOCK_EX | LOCK_NB) == 0) return true;
+  in_use = lock >= 0 && errno == EWOULDBLOCK;
+  CloseIfOpen(lock);
+  CloseIfOpen(directory);
+  return false;
 }
 
 // Writable by someone besides this user (the superuser can write anywhere
@@ -168,18 +195,22 @@ bool IsShared(const struct stat& info) {
   return (info.st_mode & (S_IWGRP | S_IWOTH)) != 0 || (info.st_uid != geteuid() && info.st_uid != 0);
 }
 
-// A directory that only this user can change: as made, 0700.
-bool IsOwnPrivateDirectory(const char* path) {
+// A directory that only this user can change, as made (0700); anything
+// at its name that another user made is theirs, whatever it is.
+ResultPlace PrivateDirectoryPlace(const char* path) {
   struct stat info;
-  return lstat(path, &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == geteuid() &&
-         (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+  if (lstat(path, &info) != 0) return ResultPlace::kUnsafe;
+  if (info.st_uid != geteuid()) return ResultPlace::kOthers;
+  bool own = S_ISDIR(info.st_mode) && (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+  return own ? ResultPlace::kPlaced : ResultPlace::kUnsafe;
 }
 
 // Lets go of the descriptors and the claim, deleting nothing.
 void Forget() {
   created_set = 0;
   CloseIfOpen(state.held);
-  CloseIfOpen(state.directoryLock);
+  CloseIfOpen(state.lock);
+  CloseIfOpen(state.directory);
   state = ResultFileState{};
 }
 
@@ -226,23 +257,29 @@ ResultPlace PlaceResultFile(char* path, uint16_t capacity) {
   std::string placed = own + "/" + given.substr(front.size());
   if (placed.size() >= capacity) return ResultPlace::kTooLong;
   if (mkdir(own.c_str(), 0700) != 0 && errno != EEXIST) return ResultPlace::kUnsafe;
-  if (!IsOwnPrivateDirectory(own.c_str())) return ResultPlace::kUnsafe;
-  std::memcpy(path, placed.c_str(), placed.size() + 1);
-  return ResultPlace::kPlaced;
+  ResultPlace place = PrivateDirectoryPlace(own.c_str());
+  // The refusal then names the directory, which is what the person must
+  // look at: the result file itself was never made.
+  if (place == ResultPlace::kOthers) std::memcpy(path, own.c_str(), own.size() + 1);
+  if (place == ResultPlace::kPlaced) std::memcpy(path, placed.c_str(), placed.size() + 1);
+  return place;
 }
 
 ResultClaim ClaimResultFile(const char* path) {
   Forget();
   bool in_use = false;
-  int lock = LockDirectory(path, in_use);
-  if (in_use) return ResultClaim::kInUse;
-  // A directory that cannot be opened or locked (no read permission, a
-  // file system without locks) gives no claim, and an unclaimed run could
-  // mix its results with another's: the run is refused.
-  if (lock < 0) return ResultClaim::kUnclaimable;
-  state.path = path;
-  state.directoryLock = lock;
-  return ResultClaim::kClaimed;
+  int directory = -1, lock = -1;
+  if (LockDirectory(path, directory, lock, in_use)) {
+    state.path = path;
+    state.directory = directory;
+    state.lock = lock;
+    return ResultClaim::kClaimed;
+  }
+  // A directory that cannot be opened, a lock file that cannot be made or
+  // is not this user's alone, or a file system without locks give no
+  // claim, and an unclaimed run could mix its results with another's: the
+  // run is refused.
+  return in_use ? ResultClaim::kInUse : ResultClaim::kUnclaimable;
 }
 
 void DropResultFile(const char* path) {
@@ -282,22 +319,16 @@ void RunResultCommand(const char* command, uint16_t toolLength) {
   if (command_hook) return command_hook(command);
   if (state.held < 0) return;
   // Never past the text's end, whatever length the caller worked out.
-  std::string tool(command, strnlen(command, toolLength));
+  std::string tool = ProtectSecondBytes(std::string(command, strnlen(command, toolLength)), EditorEncoding());
   std::fflush(nullptr);
 
-  // As the standard command call does: the interpreter gets the default
-  // handling of the keyboard signals, which the waiting program ignores.
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, state.held, STDOUT_FILENO);
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
-  sigset_t defaults;
-  sigemptyset(&defaults);
-  sigaddset(&defaults, SIGINT);
-  sigaddset(&defaults, SIGQUIT);
-  posix_spawnattr_setsigdefault(&attributes, &defaults);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+  SetCommandSignals(attributes);
+  std::vector<char*> environment = CommandEnvironment(environ);
 
   struct sigaction ignore {}, old_interrupt {}, old_quit {};
   ignore.sa_handler = SIG_IGN;
@@ -308,7 +339,7 @@ void RunResultCommand(const char* command, uint16_t toolLength) {
   pid_t child = 0;
   // The shell's status is not the program's business: a failed or missing
   // tool shows up as a result file without hits.
-  if (posix_spawn(&child, "/bin/sh", &actions, &attributes, arguments, environ) == 0) WaitFor(child);
+  if (posix_spawn(&child, "/bin/sh", &actions, &attributes, arguments, environment.data()) == 0) WaitFor(child);
   sigaction(SIGINT, &old_interrupt, nullptr);
   sigaction(SIGQUIT, &old_quit, nullptr);
   posix_spawnattr_destroy(&attributes);

@@ -58,6 +58,7 @@ best_time() {
 cat -- $(find "$tree" -type f) > /dev/null  # warm the cache
 for word in MarkResults result; do
   best_time "$izgrep" -r "$word" "$tree"
+  best_time "$izgrep" "$word" "$tree"  # the tree named at Korvo's files prompt
   best_time grep -F -n -r "$word" "$tree"
   best_time "$izgrep" -r -i "$word" "$tree"
   best_time grep -F -n -r -i "$word" "$tree"

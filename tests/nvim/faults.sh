@@ -1,17 +1,27 @@
 #!/bin/sh
-# The Neovim host's fault cases: tests/nvim/lua/korvo_test/faults.lua inside
-# one Neovim, then Neovim itself ending in the middle of a run, which must
-# end Korvo and its command and leave no result file.
+# The Neovim host's fault cases: tests/nvim/lua/korvo_test/faults.lua,
+# saving.lua (changed buffers before a run) and hostile.lua (hostile tools,
+# files and names), each inside one Neovim, then Neovim itself ending in
+# the middle of a run, which must end Korvo and its command and leave no
+# result file.
 #   tests/nvim/faults.sh BIN_DIR
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 bin=$(cd "$1" && pwd)
+# A Neovim that hangs (a read that never ends) is killed: SIGTERM would not
+# end one blocked in open().
 nvim_run() {
-  nvim --headless -u NONE -i NONE -n --cmd "set rtp^=$root/editors/nvim" --cmd "runtime plugin/korvo.lua" \
+  timeout -s KILL 100 nvim --headless -u NONE -i NONE -n --cmd "set rtp^=$root/editors/nvim" --cmd "runtime plugin/korvo.lua" \
     --cmd "lua package.path = '$here/lua/?.lua;' .. package.path" "$@" </dev/null
 }
-nvim_run -c "lua require('korvo_test.faults').main('$bin')" >/dev/null 2>&1 || { echo "FAIL a fault case (run the Lua part by hand for details)"; exit 1; }
+for part in faults saving hostile; do
+  nvim_run -c "lua require('korvo_test.$part').main('$bin')" >/dev/null 2>"${TMPDIR:-/tmp}/korvo-$part.$$" || {
+    grep -ao 'FAIL .*' "${TMPDIR:-/tmp}/korvo-$part.$$"
+    rm -f "${TMPDIR:-/tmp}/korvo-$part.$$"
+    echo "FAIL a fault case of korvo_test/$part.lua"; exit 1; }
+  rm -f "${TMPDIR:-/tmp}/korvo-$part.$$"
+done
 
 # Neovim ends while Korvo's command runs: a tool that says who runs it and
 # then waits far longer than the test.

@@ -47,12 +47,17 @@ await "Search Word?"
 keys "alpha" Enter
 await "Search Files?"
 keys "src/*.c" Enter
-await "Korvo Tagjump - ^N:Next / ^B:Back / ESC:End"
-# The first hit: one.c line 1, with the sign of a mark in the margin.
+# The first hit: one.c line 1, with the sign of a mark in the margin, the
+# cursor on the word (column 5), and the message line saying where the
+# walk stands and which keys move it.
+await "hit 1 of 3: src/one.c 1: int alpha;  (^N next, ^B back, ESC end)"
 expect_line ">>int alpha;" "no sign on the first hit of one.c"
+expect_line "1,5 " "the jump did not land on the searched word"
 keys C-n
 await ">>int alpha2;"
-# A resize during the walk is drawn at once, at the new size.
+await "hit 2 of 3: src/one.c 3: int alpha2;"
+# A resize during the walk is drawn at once, at the new size, and the
+# message line comes back with it.
 tmux -L "$server" resize-window -t t -x 100 -y 30
 i=0
 while [ "$(screen | sed -n 29p | wc -c)" -le 81 ]; do
@@ -60,19 +65,30 @@ while [ "$(screen | sed -n 29p | wc -c)" -le 81 ]; do
   [ $i -le 50 ] || { echo "FAIL: the resize during the walk was not drawn"; screen; exit 1; }
   sleep 0.1
 done
+await "hit 2 of 3: src/one.c 3: int alpha2;  (^N next"
 tmux -L "$server" resize-window -t t -x 80 -y 24
 keys C-n
 await ">>void alpha(void);"
 keys C-n
 await "(there is no more tag information)"
 keys Escape
-await "Exit tagjump mode"
+await "Korvo: 3 hits in 2 files"
 [ "$(screen | grep -c '>>')" -ge 1 ] || { echo "FAIL: no marks left in view"; screen; exit 1; }
 
-# A compiler mode without its compiler: the shell's complaint is shown.
+# A compiler mode without its compiler: the shell's complaint is shown,
+# and the end line says so.
 keys ":Korvo 1" Enter
 await "cl: not found"
-await "Korvo ended: exit 0"
+await "Korvo: the compiler was not found: sh: 1: cl: not found"
 if screen | grep -qF "Press ENTER"; then echo "FAIL: a run ends in a hit-enter prompt"; screen; exit 1; fi
+
+# :messages holds one line per run, not one per step of the walk.
+keys ":messages" Enter
+await "Korvo: the compiler was not found"
+if screen | grep -qE "hit [0-9]+ of|Now marking|Tagjump"; then
+  echo "FAIL: :messages keeps the steps of a run"; screen; exit 1
+fi
+[ "$(screen | grep -c '^Korvo: ')" -eq 2 ] || { echo "FAIL: :messages does not hold one line per run"; screen; exit 1; }
+keys Enter
 keys ":qa!" Enter
 echo "terminal: the walk, the marks and the output after the run were seen at 80x24"

@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -50,10 +52,11 @@ class IzgrepRun : public testing::Test {
   }
 
   // Runs "izgrep ARGUMENTS >> RESULT" in the tree; the result file is
-  // outside it unless result names one inside.
+  // outside it unless result names one inside. izgrep runs in the locale
+  // that locale_ sets, through the command launcher_ (if any).
   Outcome Run(const std::string& arguments, const std::string& result = "../result") {
-    std::string command = "cd '" + tree_.string() + "' && PATH='" IZGREP_BINARY_DIR "':\"$PATH\" izgrep " + arguments +
-                          " >> " + result + " 2> ../err";
+    std::string command = "cd '" + tree_.string() + "' && PATH='" IZGREP_BINARY_DIR "':\"$PATH\" " + locale_ + " " +
+                          launcher_ + " izgrep " + arguments + " >> " + result + " 2> ../err";
     int status = std::system(command.c_str());
     // A device such as /dev/full is written to, never read back.
     std::string out = result.starts_with("/dev/") ? "" : ReadAll(tree_ / result);
@@ -61,6 +64,8 @@ class IzgrepRun : public testing::Test {
   }
 
   fs::path root_, tree_;
+  std::string locale_ = "LC_ALL=C.UTF-8";
+  std::string launcher_;
 };
 
 TEST_F(IzgrepRun, appends_tagged_lines_to_the_result_file_in_korvos_command_form) {
@@ -146,12 +151,109 @@ TEST_F(IzgrepRun, walks_directories_in_name_order_with_r_without_following_direc
   EXPECT_EQ(run.err, "");
 }
 
-TEST_F(IzgrepRun, notes_a_directory_named_without_r_and_passes_over_one_matched_by_a_pattern) {
+
+// A directory named as FILE, as Korvo's files prompt passes "." or "src",
+// is searched through its whole tree; version-control folders met on the
+// way are not. Names stay the path as given, a slash, the entry's name.
+TEST_F(IzgrepRun, searches_a_named_directory_through_its_tree_past_version_control_folders) {
+  for (const char* name : {".git/HEAD", ".git/objects/ab/cd", ".gitignore", "top.c", "src/a.c", "src/.svn/entries",
+                           "src/CVS/Entries", "src/sub/deep/b.c", "src/sub/.hg/store", "work/w.c"}) {
+    Write(name, "foo\n");
+  }
+  Write("work/.git", "gitdir: ../.git/foo\n");  // a linked working tree's pointer
+  const std::pair<const char*, const char*> cases[] = {
+      {"-t  foo .", "./.gitignore 1: foo\n./src/a.c 1: foo\n./src/sub/deep/b.c 1: foo\n./top.c 1: foo\n./work/w.c 1: foo\n"},
+      {"-t  foo src", "src/a.c 1: foo\nsrc/sub/deep/b.c 1: foo\n"},
+      {"foo ./src/ top.c", "./src/a.c 1: foo\n./src/sub/deep/b.c 1: foo\ntop.c 1: foo\n"},
+      {"-r foo src", "src/a.c 1: foo\nsrc/sub/deep/b.c 1: foo\n"},
+      // Directories that a pattern matches are walked only with -r.
+      {"foo '*'", "top.c 1: foo\n"},
+      {"-r foo '*'", "src/a.c 1: foo\nsrc/sub/deep/b.c 1: foo\ntop.c 1: foo\nwork/w.c 1: foo\n"},
+      // A version-control folder named outright is searched.
+      {"foo .git src/CVS", ".git/HEAD 1: foo\n.git/objects/ab/cd 1: foo\nsrc/CVS/Entries 1: foo\n"}};
+  for (const auto& [arguments, expected] : cases) {
+    Outcome run = Run(arguments);
+    EXPECT_EQ(run.out, expected) << arguments;
+    EXPECT_EQ(run.err, "") << arguments;
+    EXPECT_EQ(run.status, 0) << arguments;
+    fs::remove(root_ / "result");
+  }
+  // With TMP unset Korvo's result file lies in the tree it searches.
+  Outcome inside = Run("-t  foo src .", "src/_KORVO_.TMP");
+  EXPECT_EQ(inside.out, "src/a.c 1: foo\nsrc/sub/deep/b.c 1: foo\n./.gitignore 1: foo\n./src/a.c 1: foo\n"
+                        "./src/sub/deep/b.c 1: foo\n./top.c 1: foo\n./work/w.c 1: foo\n");
+}
+
+// Links to directories are not followed, so no link can lead the walk in a
+// circle; a link that cannot be resolved at all gets a note, a dangling one
+// (an editor's lock, say) is passed over, and a directory link named
+// outright is searched once.
+TEST_F(IzgrepRun, walks_past_symbolic_link_loops_and_notes_links_that_resolve_to_nothing) {
   Write("src/a.c", "foo\n");
-  Write("b.c", "foo\n");
-  Outcome run = Run("foo src '*'");
-  EXPECT_EQ(run.out, "b.c 1: foo\n");
-  EXPECT_EQ(run.err, "izgrep: src: is a directory; -r searches it\n");
+  fs::create_directory_symlink("..", tree_ / "src" / "up");
+  fs::create_symlink("self", tree_ / "src" / "self");
+  fs::create_symlink("pong", tree_ / "src" / "ping");
+  fs::create_symlink("ping", tree_ / "src" / "pong");
+  fs::create_symlink("nowhere", tree_ / "src" / "gone");
+  fs::create_symlink("a.c", tree_ / "src" / "a_link.c");
+  Outcome run = Run("foo src src/up");
+  EXPECT_EQ(run.out, "src/a.c 1: foo\nsrc/a_link.c 1: foo\nsrc/up/src/a.c 1: foo\nsrc/up/src/a_link.c 1: foo\n");
+  std::string loop = ": "s + std::strerror(ELOOP) + "\n";
+  EXPECT_EQ(run.err, "izgrep: src/ping" + loop + "izgrep: src/pong" + loop + "izgrep: src/self" + loop +
+                         "izgrep: src/up/src/ping" + loop + "izgrep: src/up/src/pong" + loop + "izgrep: src/up/src/self" +
+                         loop);
+  EXPECT_EQ(run.status, 0);
+}
+
+// A bind mount makes a loop of directories that no link check sees.
+TEST_F(IzgrepRun, notes_a_directory_mounted_inside_itself_and_walks_it_once) {
+  Write("src/a.c", "foo\n");
+  Write("top.c", "foo\n");
+  fs::create_directory(tree_ / "src" / "mnt");
+  const std::string mount = "unshare -rm sh -c 'mount --bind . src/mnt && exec \"$0\" \"$@\"'";
+  std::string probe = "cd '" + tree_.string() + "' && " + mount + " true 2>/dev/null";
+  if (std::system(probe.c_str()) != 0) GTEST_SKIP() << "no private mount namespace here";
+  launcher_ = mount;
+  Outcome run = Run("foo src");
+  EXPECT_EQ(run.out, "src/a.c 1: foo\nsrc/mnt/top.c 1: foo\n");
+  EXPECT_EQ(run.err, "izgrep: src/mnt/src: is a directory that holds itself (a loop); skipped\n");
+  EXPECT_EQ(run.status, 0);
+}
+
+TEST_F(IzgrepRun, notes_a_directory_it_cannot_read_and_searches_the_rest_of_the_tree) {
+  Write("src/a.c", "foo\n");
+  Write("src/locked/b.c", "foo\n");
+  Write("src/z.c", "foo\n");
+  if (geteuid() == 0) {
+    // Permissions do not hold root back: the search runs as nobody, who
+    // may enter the test's directories.
+    const fs::perms readable = fs::perms::group_read | fs::perms::others_read;
+    const fs::perms enterable = fs::perms::group_exec | fs::perms::others_exec;
+    fs::permissions(root_, readable | enterable, fs::perm_options::add);
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root_)) {
+      fs::permissions(entry.path(), entry.is_directory() ? readable | enterable : readable, fs::perm_options::add);
+    }
+    launcher_ = "setpriv --reuid=65534 --regid=65534 --clear-groups";
+  }
+  fs::permissions(tree_ / "src" / "locked", fs::perms::none);
+  Outcome run = Run("foo src");
+  fs::permissions(tree_ / "src" / "locked", fs::perms::owner_all);
+  EXPECT_EQ(run.out, "src/a.c 1: foo\nsrc/z.c 1: foo\n");
+  EXPECT_EQ(run.err, "izgrep: src/locked: "s + std::strerror(EACCES) + "\n");
+  EXPECT_EQ(run.status, 0);
+}
+
+// Deep in a tree a name soon outgrows what Korvo reads: the lines are
+// still printed, and one note per file says that they cannot be marked.
+TEST_F(IzgrepRun, notes_once_a_file_whose_name_is_too_long_to_be_marked_and_prints_its_lines) {
+  const std::string deep = "src/" + std::string(30, 'd') + "/" + std::string(24, 'e') + "/x.c";  // 63 bytes
+  const std::string deeper = "src/" + std::string(30, 'd') + "/" + std::string(24, 'e') + "/xy.c";
+  Write(deep, "foo\n");
+  Write(deeper, "foo\nbar\nfoo\n");
+  Outcome run = Run("foo src");
+  EXPECT_EQ(run.out, deep + " 1: foo\n" + deeper + " 1: foo\n" + deeper + " 3: foo\n");
+  EXPECT_EQ(run.err, "izgrep: " + deeper + ": has hits, but Korvo reads names of at most 63 bytes: they cannot be marked\n");
+  EXPECT_EQ(run.status, 0);
 }
 
 TEST_F(IzgrepRun, reports_a_missing_file_on_one_stderr_line_and_searches_the_rest) {
@@ -180,6 +282,40 @@ TEST_F(IzgrepRun, writes_the_control_bytes_of_a_name_in_its_notes_visibly) {
     EXPECT_EQ(run.err.substr(0, note.size()), note) << made;
     EXPECT_EQ(run.err.find('\033'), std::string::npos) << made;
     EXPECT_EQ(run.status, 0);
+    fs::remove(root_ / "result");
+  }
+}
+
+// A byte 80-9F in a name is an 8-bit control unless the locale's encoding
+// makes it part of a character; notes show it as ESC and the byte less 40h
+// would be written, result lines keep the name's bytes. The names are a
+// dangling link matched by a pattern, as found on the disk, and a file
+// with a hit.
+TEST_F(IzgrepRun, shows_8_bit_controls_in_notes_by_the_locales_encoding_and_keeps_result_lines_raw) {
+  struct EncodingCase {
+    const char* locale;
+    std::string stem, shown;
+  };
+  const EncodingCase cases[] = {
+      {"LC_ALL=C.UTF-8", "\x9B" "2J", "^[[2J"},
+      {"LC_ALL=C.UTF-8", "\xC2\x9D" "0t\a", "^[]0t^G"},
+      {"LC_ALL=C.UTF-8", "\xE3\x81\x82", "\xE3\x81\x82"},
+      // Locales that are not installed, known by their names.
+      {"LC_ALL= LANG=en_US.UTF-8", "\xE3\x81\x82\x9B" "H", "\xE3\x81\x82^[[H"},
+      {"LC_ALL= LC_CTYPE=ja_JP.SJIS", "\x83\x7C\x95\x5C", "\x83\x7C\x95\x5C"},
+      {"LC_ALL=ja_JP.SJIS", "\x9D" "0t", "^[]0t"},
+      {"LC_ALL=ja_JP.SJIS", "\x80\x9F", "^[@^[_"},
+      {"LC_ALL=C", "\xE3\x81\x82", "\xE3^[A^[B"},
+      {"LC_ALL=C", "\x83\x7C", "^[C|"}};
+  for (const EncodingCase& c : cases) {
+    fs::remove_all(tree_);
+    fs::create_directory(tree_);
+    fs::create_symlink("nowhere", tree_ / (c.stem + ".c"));
+    Write(c.stem + ".h", "foo\n");
+    locale_ = c.locale;
+    Outcome run = Run("foo '*.c' '*.h'");
+    EXPECT_EQ(run.err, "izgrep: " + c.shown + ".c: " + std::strerror(ENOENT) + "\n") << c.locale << ' ' << c.shown;
+    EXPECT_EQ(run.out, c.stem + ".h 1: foo\n") << c.locale << ' ' << c.shown;
     fs::remove(root_ / "result");
   }
 }

@@ -85,6 +85,29 @@ TEST(ResultLine, reads_back_as_the_same_file_and_line_number_whatever_the_text_a
   }
 }
 
+// The reader's name buffer is the limit: a name of kLongestReadName bytes
+// reads back whole, one byte more reads as no name, quotes not counted and
+// the "./" that izgrep adds counted.
+TEST(ResultLine, reads_back_names_up_to_the_longest_the_reader_holds_and_no_longer_ones) {
+  ASSERT_EQ(izgrep::kLongestReadName + 1, kNameSize);
+  const std::size_t longest = izgrep::kLongestReadName;
+  const std::pair<std::string, bool> cases[] = {
+      {"src/" + std::string(longest - 6, 'x') + ".c", true},
+      {"src/" + std::string(longest - 5, 'x') + ".c", false},
+      {"my dir/" + std::string(longest - 9, 'x') + ".c", true},
+      {"my dir/" + std::string(longest - 8, 'x') + ".c", false},
+      {"a:" + std::string(longest - 6, 'x') + ".c", true},  // 63 with its "./"
+      {"a:" + std::string(longest - 5, 'x') + ".c", false}};
+  for (const auto& [path, holds] : cases) {
+    std::optional<std::string> name = ResultName(path);
+    ASSERT_TRUE(name) << path;
+    EXPECT_EQ(izgrep::ReaderHoldsName(*name), holds) << path;
+    std::string line = Captured([&](izgrep::OutputBuffer& out) { izgrep::AppendResultLine(out, *name, 7, "hit"); });
+    ReadBack read = ReadSearchLine(line, false);
+    EXPECT_EQ(read.result == kPlaceFound && SameFile(read.name) == SameFile(path), holds) << path;
+  }
+}
+
 TEST(OutputBuffer, keeps_the_order_of_pieces_smaller_and_larger_than_its_capacity) {
   std::string big(20, 'B');
   std::string written = Captured(

@@ -3,6 +3,9 @@
 // must still be its own file.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 
@@ -186,6 +190,50 @@ INSTANTIATE_TEST_SUITE_P(Cases, PlantedAtThePath, testing::Values(
     PlantCase{"a directory", false},
     PlantCase{"a FIFO", false}), ReadableCaseName());
 
+// A signal set of /proc/self/status ("SigIgn:\t0000000000001000"), from
+// the text that holds that line.
+unsigned long long SignalSet(const std::string& text, const std::string& name) {
+  std::size_t at = text.find(name + ":\t");
+  return at == std::string::npos ? ~0ull : std::stoull(text.substr(at + name.size() + 2, 16), nullptr, 16);
+}
+bool Holds(unsigned long long set, int signal_number) { return (set >> (signal_number - 1)) & 1; }
+
+// Korvo may be started with job-control signals ignored or blocked (a view
+// that keeps the terminal, a parent that ignores SIGPIPE) and with the
+// editor's variables: its commands start as a shell's jobs do, without them.
+TEST_F(ResultFileTest, commands_start_as_from_a_shell_without_the_editors_variables) {
+  const char* editors[] = {"YMSVC_FD", "YMSVC_SHM", "YMSVC_ENCODING"};
+  for (const char* name : editors) ::setenv(name, "5", 1);
+  ::setenv("KORVO_TEST_KEPT", "yes", 1);
+  const int ignored[] = {SIGTTIN, SIGTTOU, SIGTSTP, SIGPIPE, SIGHUP};
+  struct sigaction ignore {}, before[5];
+  ignore.sa_handler = SIG_IGN;
+  for (int i = 0; i < 5; ++i) sigaction(ignored[i], &ignore, &before[i]);
+  sigset_t blocked, mask_before;
+  sigemptyset(&blocked);
+  sigaddset(&blocked, SIGTTOU);
+  sigaddset(&blocked, SIGCHLD);
+  sigprocmask(SIG_BLOCK, &blocked, &mask_before);
+
+  ASSERT_EQ(ClaimResultFile(path_.c_str()), ResultClaim::kClaimed);
+  ASSERT_TRUE(HoldResultFile(path_.c_str(), true));
+  Run("env | grep -E '^(YMSVC_|KORVO_TEST_)'; grep -E '^Sig(Ign|Blk)' /proc/self/status");
+
+  sigprocmask(SIG_SETMASK, &mask_before, nullptr);
+  for (int i = 0; i < 5; ++i) sigaction(ignored[i], &before[i], nullptr);
+  for (const char* name : editors) ::unsetenv(name);
+  ::unsetenv("KORVO_TEST_KEPT");
+
+  std::string text = ReadBack();
+  EXPECT_EQ(text.find("YMSVC_"), std::string::npos) << text;
+  EXPECT_NE(text.find("KORVO_TEST_KEPT=yes"), std::string::npos) << text;
+  unsigned long long ignoring = SignalSet(text, "SigIgn");
+  for (int signal_number : {SIGTTIN, SIGTTOU, SIGTSTP, SIGPIPE, SIGINT, SIGQUIT})
+    EXPECT_FALSE(Holds(ignoring, signal_number)) << "signal " << signal_number << " ignored: " << text;
+  EXPECT_TRUE(Holds(ignoring, SIGHUP)) << "a hang-up ignored from the start stays ignored, as under nohup";
+  EXPECT_EQ(SignalSet(text, "SigBlk"), 0u) << text;
+}
+
 // The claim is another process's business: a child process stands in for
 // the second run.
 int ClaimInAnotherProcess(const std::string& path) {
@@ -204,6 +252,98 @@ TEST_F(ResultFileTest, a_second_run_on_the_path_is_turned_away_until_the_first_l
   EXPECT_TRUE(fs::exists(path_)) << "the second run touched nothing";
   ReleaseResultFile(path_.c_str());
   EXPECT_EQ(ClaimInAnotherProcess(path_), 0);
+}
+
+// Another user who can read the result directory (this user's own 0755
+// TMP, or the project directory with TMP unset) tries to block every run:
+// a child that has become nobody locks what it can reach and stays.
+class OtherUsersLock {
+ public:
+  explicit OtherUsersLock(const fs::path& dir) {
+    int report[2], hold[2];
+    if (pipe(report) != 0 || pipe(hold) != 0) return;
+    child_ = fork();
+    if (child_ == 0) {
+      close(report[0]);
+      close(hold[1]);
+      char result[2] = {'0', '0'};
+      if (setgroups(0, nullptr) == 0 && setgid(65534) == 0 && setuid(65534) == 0) {
+        int directory = open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+        result[0] = directory >= 0 && flock(directory, LOCK_EX | LOCK_NB) == 0 ? '1' : '0';
+        int lock = open((dir / "_KORVO_.LCK").c_str(), O_RDONLY);
+        result[1] = lock >= 0 && flock(lock, LOCK_EX | LOCK_NB) == 0 ? '1' : '0';
+      }
+      (void)!write(report[1], result, 2);
+      char end;
+      (void)!read(hold[0], &end, 1);  // holds its locks until the test lets go
+      _exit(0);
+    }
+    close(report[1]);
+    close(hold[0]);
+    release_ = hold[1];
+    if (read(report[0], result_, 2) != 2) result_[0] = result_[1] = '?';
+    close(report[0]);
+  }
+  ~OtherUsersLock() {
+    if (release_ >= 0) close(release_);
+    if (child_ > 0) waitpid(child_, nullptr, 0);
+  }
+  bool lockedTheDirectory() const { return result_[0] == '1'; }
+  bool lockedTheLockFile() const { return result_[1] == '1'; }
+
+ private:
+  pid_t child_ = -1;
+  int release_ = -1;
+  char result_[2] = {'?', '?'};
+};
+
+TEST_F(ResultFileTest, another_user_who_can_read_the_directory_cannot_take_the_claim) {
+  if (::geteuid() != 0) GTEST_SKIP() << "becoming another user needs root";
+  fs::permissions(dir_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                            fs::perms::others_read | fs::perms::others_exec);
+  struct BackInPlace {
+    fs::path cwd = fs::current_path();
+    ~BackInPlace() { fs::current_path(cwd); }
+  } back;
+  fs::current_path(dir_);
+  // The result path as TMP gives it, and as the current directory does
+  // when TMP is unset.
+  for (const std::string& path : {path_, std::string("_KORVO_.TMP")}) {
+    ASSERT_EQ(ClaimResultFile(path.c_str()), ResultClaim::kClaimed) << path;
+    ReleaseResultFile(path.c_str());
+    ASSERT_TRUE(fs::exists(dir_ / "_KORVO_.LCK")) << "the lock file stays after the run";
+    {
+      OtherUsersLock theirs(dir_);
+      ASSERT_TRUE(theirs.lockedTheDirectory()) << "the other user can reach the directory, as in the attack";
+      EXPECT_FALSE(theirs.lockedTheLockFile());
+      EXPECT_EQ(ClaimResultFile(path.c_str()), ResultClaim::kClaimed) << path;
+      ReleaseResultFile(path.c_str());
+    }
+    struct stat info {};
+    ASSERT_EQ(lstat((dir_ / "_KORVO_.LCK").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+  }
+}
+
+// What stands at the lock file's name is used only when it is a regular
+// file of this user with one link; one that others could open is made
+// private first.
+TEST_F(ResultFileTest, the_lock_file_is_taken_only_as_this_users_private_file) {
+  fs::path lock = dir_ / "_KORVO_.LCK";
+  std::ofstream(lock) << "";
+  fs::permissions(lock, fs::perms::all);
+  ASSERT_EQ(ClaimResultFile(path_.c_str()), ResultClaim::kClaimed);
+  ReleaseResultFile(path_.c_str());
+  struct stat info {};
+  ASSERT_EQ(lstat(lock.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u) << "no longer open to others";
+  fs::create_hard_link(lock, dir_ / "second-name");
+  EXPECT_EQ(ClaimResultFile(path_.c_str()), ResultClaim::kUnclaimable) << "a second link";
+  fs::remove(dir_ / "second-name");
+  fs::remove(lock);
+  fs::create_symlink(victim_, lock);
+  EXPECT_EQ(ClaimResultFile(path_.c_str()), ResultClaim::kUnclaimable) << "a symbolic link";
+  EXPECT_EQ(Contents(victim_), "keep\n");
 }
 
 TEST_F(ResultFileTest, an_early_end_deletes_the_file_this_run_created_and_keeps_a_left_over_one) {
@@ -356,6 +496,25 @@ TEST_F(SharedTmp, refuses_a_private_directory_that_is_not_this_users_alone) {
   EXPECT_EQ(Place(placed, 256), ResultPlace::kUnsafe) << "not a directory";
   fs::remove(own_);
   EXPECT_EQ(Place(placed, static_cast<uint16_t>((own_ / "_KORVO_.TMP").string().size())), ResultPlace::kTooLong);
+}
+
+// Whatever another user made at the private directory's name is theirs:
+// the refusal says so and names that directory, not the result file.
+TEST_F(SharedTmp, names_a_private_directory_that_another_user_made) {
+  if (::geteuid() != 0) GTEST_SKIP() << "giving a directory to another user needs root";
+  const std::function<void()> makes[] = {
+      [&] { fs::create_directory(own_); fs::permissions(own_, fs::perms::owner_all); },
+      [&] { fs::create_directory_symlink(dir_, own_); },
+      [&] { std::ofstream(own_) << "a file\n"; },
+  };
+  for (const auto& make : makes) {
+    make();
+    ASSERT_EQ(lchown(own_.c_str(), 65534, 65534), 0);
+    std::string placed;
+    EXPECT_EQ(Place(placed, 256), ResultPlace::kOthers);
+    EXPECT_EQ(placed, own_.string());
+    fs::remove(own_);
+  }
 }
 
 }  // namespace

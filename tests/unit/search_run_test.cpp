@@ -214,6 +214,26 @@ TEST_F(SearchRunTest, a_word_offered_by_the_editor_is_quoted_and_a_typed_one_is_
   EXPECT_EQ(commands, (Forms{"izgrep -t  '$(reboot)' *.c >> '" + result_path + "'"}));
 }
 
+// Typed text reaches the command as typed (the platform protects second
+// bytes only on the way into the shell), unless the editor named an
+// encoding whose characters cannot be kept whole.
+TEST_F(SearchRunTest, typed_double_byte_text_runs_unless_the_editors_encoding_is_unknown) {
+  editor_.model.OpenMemoryFile("A.C", {"x"});
+  editor_.face.QueueText("ポ");
+  editor_.face.QueueText("*.c");
+  tool_output = "A.C 1: x\n";
+  EXPECT_EQ(SearchRun(), 0);
+  EXPECT_EQ(commands, (Forms{"izgrep -t  ポ *.c >> '" + result_path + "'"}));
+
+  commands.clear();
+  Environment({tmp_entry_, "YMSVC_ENCODING=GB18030"});
+  editor_.face.QueueText("x");
+  editor_.face.QueueText("ポ.c");
+  EXPECT_EQ(SearchRun(), 21);
+  EXPECT_TRUE(commands.empty());
+  EXPECT_EQ(Only("Msg 0"), (Forms{"Msg 0 Cannot hand to the command interpreter, not run [ポ.c]"}));
+}
+
 TEST_F(SearchRunTest, an_empty_file_prompt_searches_the_current_file_quoted) {
   editor_.model.OpenMemoryFile("A.C", {"x"});
   editor_.model.OpenMemoryFile("my file.c", {"x"});
@@ -352,6 +372,17 @@ TEST_F(SearchRunTest, a_result_path_longer_than_63_ends_the_run_before_any_promp
   EXPECT_EQ(SearchRun(), 18);
   EXPECT_TRUE(Only("SGetS").empty());
   EXPECT_EQ(Only("Msg 0").size(), 1u);
+}
+
+TEST_F(SearchRunTest, a_private_directory_made_by_another_user_is_named_in_the_refusal) {
+  if (geteuid() != 0) GTEST_SKIP() << "giving a directory to another user needs root";
+  fs::permissions(dir_, fs::perms::all | fs::perms::sticky_bit);
+  fs::path theirs = dir_ / ("korvo-" + std::to_string(geteuid()));
+  fs::create_directory(theirs);
+  ASSERT_EQ(chown(theirs.c_str(), 65534, 65534), 0);
+  editor_.model.OpenMemoryFile("A.C", {"x"});
+  ExpectRefusedBeforeAnyPrompt();
+  EXPECT_EQ(Only("Msg 0"), (Forms{"Msg 0 Directory made by another user [" + theirs.string() + "]"}));
 }
 
 TEST_F(SearchRunTest, a_result_file_planted_as_a_symbolic_link_is_never_followed) {

@@ -90,6 +90,17 @@ TEST_F(ResolveWithoutCase, spells_a_name_as_the_disk_does_keeping_its_separators
   EXPECT_EQ(standin::DiskSpelling("", absolute), dir.path() + "/generic/tclDecls.h");
 }
 
+// A DOS of code page 932 reads a 5Ch that ends a double-byte character as
+// part of the name, not as a separator (ソ is 83h 5Ch, 表 95h 5Ch).
+TEST_F(ResolveWithoutCase, takes_no_second_byte_of_a_character_for_a_separator) {
+  dir.Write("\x83\x5C\x81\x5B\x83\x58/\x95\x5C.txt", "kana");
+  EXPECT_EQ(Resolve("\x83\x5C\x81\x5B\x83\x58/\x95\x5C.TXT"), "kana");
+  EXPECT_EQ(Resolve("\x83\x5C\x81\x5B\x83\x58\\\x95\x5C.TXT"), "kana");
+  EXPECT_EQ(standin::DiskSpelling(dir.path(), "\x83\x5C\x81\x5B\x83\x58\\\x95\x5C.TXT"),
+            "\x83\x5C\x81\x5B\x83\x58\\\x95\x5C.txt");
+  EXPECT_EQ(Resolve("\x83\x5C\x81\x5B\x83\x58/\x95"), "") << "a lead byte alone at the end";
+}
+
 TEST(ReadLines, drops_line_ends_and_adds_no_line_for_a_final_line_feed) {
   standin_test::ScratchDir dir;
   std::vector<std::string> lines;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <string>
 #include <utility>
 
 #include <fcntl.h>
@@ -24,16 +25,20 @@ class ResultLineSink : public HitSink {
   void OnHit(uint64_t line_number, std::string_view text) override {
     if (name_) {
       AppendResultLine(out_, *name_, line_number, text);
+      printed_hit_ = true;
     } else {
       unnameable_hit_ = true;
     }
   }
   bool unnameable_hit() const { return unnameable_hit_; }
+  // Lines were printed under a name longer than Korvo reads.
+  bool printed_under_a_long_name() const { return printed_hit_ && !ReaderHoldsName(*name_); }
 
  private:
   std::optional<std::string> name_;
   OutputBuffer& out_;
   bool unnameable_hit_ = false;
+  bool printed_hit_ = false;
 };
 
 class Descriptor {
@@ -103,6 +108,12 @@ void FileSearcher::SearchOpenFile(int fd, const std::string& path) {
   }
   if (sink.unnameable_hit()) {
     Note(path, "has hits, but a result line cannot carry a name with '\"', ';', CR or LF; skipped");
+  } else if (sink.printed_under_a_long_name()) {
+    // Easily met deep in a tree. Korvo passes such lines over without a
+    // word; they stay in the result file to be read and walked, and this
+    // tells why they were not marked.
+    Note(path, "has hits, but Korvo reads names of at most " + std::to_string(kLongestReadName) +
+                   " bytes: they cannot be marked");
   }
 }
 

@@ -15,6 +15,14 @@ namespace {
 
 enum class Origin { kArgument, kPattern };
 
+struct DirectoryIdentity {
+  dev_t device;
+  ino_t inode;
+  bool operator==(const DirectoryIdentity&) const = default;
+};
+
+DirectoryIdentity IdentityOf(const struct stat& info) { return {info.st_dev, info.st_ino}; }
+
 class Walker {
  public:
   Walker(bool recurse, FileVisitor& visitor) : recurse_(recurse), visitor_(visitor) {}
@@ -31,10 +39,9 @@ class Walker {
  private:
   void WalkExisting(const std::string& path, const struct stat& info, Origin origin) {
     if (!S_ISDIR(info.st_mode)) return visitor_.VisitFile(path);
-    if (recurse_) return WalkDirectory(path);
-    // A pattern such as * matches directories as a matter of course; only a
-    // directory named outright deserves a note.
-    if (origin == Origin::kArgument) Note(path, "is a directory; -r searches it");
+    // A pattern such as * matches directories as a matter of course; they
+    // are walked only when asked for. A directory named outright always is.
+    if (origin == Origin::kArgument || recurse_) WalkDirectory(path, IdentityOf(info));
   }
 
   void ExpandPattern(const std::string& pattern) {
@@ -58,13 +65,21 @@ class Walker {
     globfree(&matches);
   }
 
-  void WalkDirectory(const std::string& directory) {
+  void WalkDirectory(const std::string& directory, DirectoryIdentity identity) {
+    // Links to directories are not followed, but a directory mounted
+    // inside itself still leads back up the path: walking it again would
+    // never end.
+    if (std::find(path_.begin(), path_.end(), identity) != path_.end()) {
+      return Note(directory, "is a directory that holds itself (a loop); skipped");
+    }
     std::vector<std::string> names;
     if (!ReadNames(directory, names)) return;
     std::sort(names.begin(), names.end());
     std::string prefix = directory;
     if (prefix.back() != '/') prefix += '/';
+    path_.push_back(identity);
     for (const std::string& name : names) WalkEntry(prefix + name);
+    path_.pop_back();
   }
 
   void WalkEntry(const std::string& path) {
@@ -72,18 +87,24 @@ class Walker {
     if (lstat(path.c_str(), &info) != 0) return NoteError(path, errno);
     if (S_ISLNK(info.st_mode)) {
       // Following a link to a directory could walk in a circle; a link to
-      // a file is searched. A dangling link is nothing to search.
-      if (stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) visitor_.VisitFile(path);
+      // a file is searched. A dangling link is nothing to search, but one
+      // that cannot be followed for another reason (links that point at
+      // each other, a directory on the way that cannot be entered) is told.
+      if (stat(path.c_str(), &info) == 0) {
+        if (S_ISREG(info.st_mode)) visitor_.VisitFile(path);
+      } else if (errno != ENOENT && errno != ENOTDIR) {
+        NoteError(path, errno);
+      }
       return;
     }
-    if (S_ISDIR(info.st_mode)) return WalkDirectory(path);
+    if (S_ISDIR(info.st_mode)) return WalkDirectory(path, IdentityOf(info));
     // Pipes, sockets and devices met on the way were not asked for.
     if (S_ISREG(info.st_mode)) visitor_.VisitFile(path);
   }
 
-  // The names in directory besides "." and "..". The directory is closed
-  // before its subdirectories are opened, so deep trees do not pile up
-  // open descriptors.
+  // The names in directory besides ".", ".." and those of version-control
+  // folders. The directory is closed before its subdirectories are opened,
+  // so deep trees do not pile up open descriptors.
   static bool ReadNames(const std::string& directory, std::vector<std::string>& names) {
     DIR* stream = opendir(directory.c_str());
     if (!stream) {
@@ -92,7 +113,7 @@ class Walker {
     }
     while (const dirent* entry = readdir(stream)) {
       std::string_view name = entry->d_name;
-      if (name != "." && name != "..") names.emplace_back(name);
+      if (name != "." && name != ".." && !IsVersionControlName(name)) names.emplace_back(name);
     }
     closedir(stream);
     return true;
@@ -100,11 +121,19 @@ class Walker {
 
   bool recurse_;
   FileVisitor& visitor_;
+  std::vector<DirectoryIdentity> path_;  // the directories being walked, outermost first
 };
 
 }  // namespace
 
 bool HoldsWildcard(std::string_view text) { return text.find_first_of("*?[") != std::string_view::npos; }
+
+bool IsVersionControlName(std::string_view name) {
+  // Whatever the entry is: a linked working tree has a file named .git.
+  static constexpr std::string_view kNames[] = {".git", ".hg",  ".svn", ".bzr", "_darcs",
+                                                ".pijul", ".jj", "CVS", "RCS", "SCCS"};
+  return std::find(std::begin(kNames), std::end(kNames), name) != std::end(kNames);
+}
 
 void WalkArguments(const std::vector<std::string>& arguments, bool recurse, FileVisitor& visitor) {
   Walker walker(recurse, visitor);

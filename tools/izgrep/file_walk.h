@@ -1,7 +1,7 @@
 // Turning the FILE arguments into the files to search: patterns that the
-// shell left unexpanded are expanded here, and with recursion directories
-// are walked. Problems with an argument are noted on standard error and the
-// walk goes on.
+// shell left unexpanded are expanded here, and directories are walked.
+// Problems with an argument are noted on standard error and the walk goes
+// on.
 #pragma once
 
 #include <string>
@@ -18,13 +18,19 @@ class FileVisitor {
   virtual void VisitFile(const std::string& path) = 0;
 };
 
-// Visits, in order: each argument that exists; for an argument that does
-// not exist and holds a wildcard, each path that matches it, sorted; under
-// recurse, every file below a directory, entries in byte order of their
-// names, symbolic links to directories not followed.
+// Visits, in order: each argument that exists, a directory by every file
+// below it; for an argument that does not exist and holds a wildcard, each
+// path that matches it, sorted, where a directory is walked only under
+// recurse. A directory's entries are taken in byte order of their names;
+// version-control folders met on the way are left out, and symbolic links
+// to directories are not followed.
 void WalkArguments(const std::vector<std::string>& arguments, bool recurse, FileVisitor& visitor);
 
 // True when text holds '*', '?' or '['.
 bool HoldsWildcard(std::string_view text);
+
+// True for the names of the folders in which version-control systems keep
+// their history (".git", "CVS", ...), which a search of a tree passes over.
+bool IsVersionControlName(std::string_view name);
 
 }  // namespace izgrep

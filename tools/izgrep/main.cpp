@@ -12,6 +12,7 @@
 #include "tools/izgrep/messages.h"
 #include "tools/izgrep/options.h"
 #include "tools/izgrep/output_buffer.h"
+#include "tools/izgrep/text_encoding.h"
 #include "tools/izgrep/word_finder.h"
 
 namespace {
@@ -34,6 +35,7 @@ int Search(const izgrep::Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  izgrep::UseNoteEncoding(izgrep::EncodingOfEnvironment());
   std::vector<std::string> arguments(argv + 1, argv + argc);
   izgrep::ParsedArguments parsed = izgrep::ParseArguments(arguments);
   if (parsed.options.show_help) {

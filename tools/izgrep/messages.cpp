@@ -6,33 +6,54 @@
 
 namespace izgrep {
 
-std::string VisibleName(std::string_view name) {
+namespace {
+
+TextEncoding note_encoding = TextEncoding::kSingleByte;
+
+bool IsEightBitControl(unsigned char byte) { return byte >= 0x80 && byte <= 0x9F; }
+
+void AppendEightBitControl(unsigned char byte, std::string& shown) {
+  shown += "^[";
+  shown += static_cast<char>(byte - 0x40);
+}
+
+}  // namespace
+
+std::string VisibleName(std::string_view name, TextEncoding encoding) {
   std::string shown;
   shown.reserve(name.size());
-  for (std::size_t at = 0; at < name.size(); ++at) {
+  for (std::size_t at = 0; at < name.size();) {
     auto byte = static_cast<unsigned char>(name[at]);
     if (byte < 0x20 || byte == 0x7F) {
       shown += '^';
       shown += static_cast<char>(byte ^ 0x40);  // ESC is ^[, DEL is ^?
-    } else if (byte == 0xC2 && at + 1 < name.size() && static_cast<unsigned char>(name[at + 1]) >= 0x80 &&
-               static_cast<unsigned char>(name[at + 1]) <= 0x9F) {
-      // A C1 control in UTF-8 (U+0080 to U+009F), which a terminal acts on
-      // as it does on ESC and the byte less 40h: shown as that pair.
-      shown += "^[";
-      shown += static_cast<char>(static_cast<unsigned char>(name[++at]) - 0x40);
+      ++at;
+    } else if (std::size_t length = MultiByteLength(name.substr(at), encoding)) {
+      auto second = static_cast<unsigned char>(name[at + 1]);
+      if (encoding == TextEncoding::kUtf8 && byte == 0xC2 && IsEightBitControl(second)) {
+        AppendEightBitControl(second, shown);
+      } else {
+        shown.append(name, at, length);
+      }
+      at += length;
+    } else if (IsEightBitControl(byte)) {
+      AppendEightBitControl(byte, shown);
+      ++at;
     } else {
-      shown += name[at];
+      shown += name[at++];
     }
   }
   return shown;
 }
+
+void UseNoteEncoding(TextEncoding encoding) { note_encoding = encoding; }
 
 void Note(std::string_view subject, std::string_view text) {
   // One write per note keeps notes whole when several programs share the
   // terminal. The subject is a name from the disk or the command line,
   // which may hold anything: its control bytes are shown, never sent.
   std::string line = "izgrep: ";
-  line += VisibleName(subject);
+  line += VisibleName(subject, note_encoding);
   line += ": ";
   line += text;
   line += '\n';

@@ -21,6 +21,12 @@ std::optional<std::string> ResultName(std::string_view path) {
   return name;
 }
 
+bool ReaderHoldsName(std::string_view name) {
+  // A ResultName holds no '"' but the pair that groups it.
+  std::size_t quotes = name.starts_with('"') ? 2 : 0;
+  return name.size() - quotes <= kLongestReadName;
+}
+
 void AppendResultLine(OutputBuffer& out, std::string_view name, uint64_t line_number,
                       std::string_view text) {
   out.Append(name);

@@ -10,6 +10,9 @@
 //     reader to the blank-delimited reading: ./a:b.c;
 //   - a path with '"', ';', CR or LF cannot be written so that it reads
 //     back; it has no result name.
+// The reader also holds at most kLongestReadName bytes of a name (quotes
+// not counted); a longer one reads as no name at all, so its lines are
+// printed but cannot be marked.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +26,11 @@ namespace izgrep {
 
 // The NAME for path, or nullopt when no NAME reads back as path.
 std::optional<std::string> ResultName(std::string_view path);
+
+constexpr std::size_t kLongestReadName = 63;
+
+// True when the reader takes name, a ResultName, whole.
+bool ReaderHoldsName(std::string_view name);
 
 // Appends "NAME LINE: TEXT" and a LF; name is a ResultName.
 void AppendResultLine(OutputBuffer& out, std::string_view name, uint64_t line_number,

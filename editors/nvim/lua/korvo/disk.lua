@@ -28,15 +28,11 @@ local function entry_like(dir, part)
   return found
 end
 
--- The full path of an existing file that name stands for, seen from cwd;
--- nil when nothing on disk matches.
-function M.resolve(name, cwd)
-  if name == nil or name == "" then return nil end
-  local slashed = name:gsub("\\", "/")
-  local whole = slashed:sub(1, 1) == "/" and slashed or join(cwd, slashed)
-  if exists(whole) then return M.normal(whole) end
-  local dir = slashed:sub(1, 1) == "/" and "/" or cwd
-  for part in slashed:gmatch("[^/]+") do
+-- The path of the file that name names when each part of it (split at
+-- `/`) is looked up without regard to ASCII letter case; nil when none.
+local function by_parts(name, cwd)
+  local dir = name:sub(1, 1) == "/" and "/" or cwd
+  for part in name:gmatch("[^/]+") do
     if part ~= "." then
       local found = part == ".." and ".." or entry_like(dir, part)
       if not found then return nil end
@@ -44,6 +40,20 @@ function M.resolve(name, cwd)
     end
   end
   return M.normal(dir)
+end
+
+-- The full path of an existing file that name stands for, seen from cwd;
+-- nil when nothing on disk matches.
+function M.resolve(name, cwd)
+  if name == nil or name == "" then return nil end
+  -- As given, a `\` kept: it may be the second byte of a character in
+  -- code page 932 (表 is 95 5C), in a name that a tool printed.
+  local given = name:sub(1, 1) == "/" and name or join(cwd, name)
+  if exists(given) then return M.normal(given) end
+  -- Part by part: first with only `/` separating parts, so that a `\` of
+  -- a name in code page 932 stays in its part, then with both.
+  local slashed = name:gsub("\\", "/")
+  return (slashed ~= name and by_parts(name, cwd)) or by_parts(slashed, cwd)
 end
 
 -- A full path without "." and ".." parts or doubled separators.
@@ -64,11 +74,17 @@ function M.real(path)
   return uv.fs_realpath(path) or path
 end
 
--- A regular file of this user that is no symbolic link: what a host may
--- safely open when Korvo hands it the result file on a shared directory.
-function M.own_regular_file(path)
-  local st = uv.fs_lstat(path)
-  return st ~= nil and st.type == "file" and st.uid == uv.getuid()
+-- Whether the file at path, a link followed, is a regular file: the only
+-- kind Neovim may read as a hit's file. Asked without opening it, so that
+-- neither a FIFO (whose open waits for a writer, for good) nor a device
+-- (/dev/zero never ends) is ever opened, and no open of a device acts.
+-- Neovim reads the file by its path afterwards, its own way (encodings,
+-- line ends, swap file, the person's autocommands); a FIFO put in its
+-- place in between would still be opened, which only whoever may write
+-- in the person's own directory of the hit could do.
+function M.regular_file(path)
+  local st = uv.fs_stat(path)
+  return st ~= nil and st.type == "file"
 end
 
 return M

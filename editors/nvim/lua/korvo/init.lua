@@ -8,10 +8,14 @@ local M = {}
 M.last = { options = nil, answers = nil }
 
 -- Shows what korvo and its commands printed, in a scratch window below,
--- never in a buffer of the person's; the end line goes to :messages.
-local function show_output(run)
-  local end_line = require("korvo.run").end_line(run)
-  local printed = table.concat(run.stdout) .. table.concat(run.stderr)
+-- never in a buffer of the person's, under the line that says how the run
+-- ended. An interrupted run's complaint of korvo itself about the link it
+-- lost is no news and is left out.
+local function show_output(run, end_line)
+  local printed = table.concat(run.stdout)
+  for line in table.concat(run.stderr):gmatch("[^\n]*\n?") do
+    if not (run.interrupted and line:match("^korvo: editor link broken")) then printed = printed .. line end
+  end
   if printed ~= "" then
     local buf = api.nvim_create_buf(false, true)
     local lines = vim.split(printed:gsub("\n$", ""), "\n", { plain = true })
@@ -20,53 +24,81 @@ local function show_output(run)
     vim.bo[buf].modifiable = false
     vim.bo[buf].bufhidden = "wipe"
     api.nvim_buf_set_name(buf, "korvo://output/" .. buf)
+    vim.b[buf].korvo_output = true
     local height = math.min(#lines, math.max(3, math.floor(vim.o.lines / 3)))
-    vim.cmd("botright " .. height .. "split")
-    api.nvim_win_set_buf(0, buf)
-    vim.cmd("wincmd p")
-  end
-  -- One line that fits, so that no "Press ENTER" follows a run; the
-  -- messages it sums up are in :messages already.
-  vim.cmd("redraw")
-  local room = math.max(20, vim.v.echospace)
-  if vim.fn.strdisplaywidth(end_line) > room then
-    end_line = vim.fn.strcharpart(end_line, 0, room - 3) .. "..."
-    while vim.fn.strdisplaywidth(end_line) > room do
-      end_line = vim.fn.strcharpart(end_line, 0, vim.fn.strchars(end_line) - 4) .. "..."
+    -- The window of an earlier run's output shows this one's.
+    local win
+    for _, w in ipairs(api.nvim_tabpage_list_wins(0)) do
+      if vim.b[api.nvim_win_get_buf(w)].korvo_output then win = w end
+    end
+    if win then
+      api.nvim_win_set_buf(win, buf)
+      api.nvim_win_set_height(win, height)
+    else
+      vim.cmd("botright " .. height .. "split")
+      api.nvim_win_set_buf(0, buf)
+      vim.cmd("wincmd p")
     end
   end
-  api.nvim_echo({ { end_line, run.exit_code == 0 and "None" or "WarningMsg" } }, true, {})
 end
 
 local function start(options, replay)
   if require("korvo.run").active then
-    api.nvim_echo({ { "Korvo is already running", "ErrorMsg" } }, true, {})
+    vim.notify("Korvo is already running", vim.log.levels.ERROR)
     return
   end
   M.last.options = options
-  local run = require("korvo.run").run({
-    options = options, replay = replay, transport = vim.g.korvo_transport,
-  })
+  local run = require("korvo.run").run({ options = options, replay = replay })
   M.last.answers = run.answers
-  show_output(run)
+  local summary = require("korvo.summary").of(run)
+  show_output(run, summary.text)
+  vim.cmd("redraw")
+  vim.notify(summary.text, summary.level)
   return run
 end
 
--- :Korvo [OPTIONS]; without one the last option string is offered.
+-- An argument of :Korvo as Korvo's prompt takes it, which goes to the shell
+-- as typed: quoted unless it is plain (letters, digits, _ - . / and the
+-- pattern characters * ? [ ], which izgrep expands itself when quoted), so
+-- that a word from the buffer (:Korvo t <C-r><C-a>) or a name with a blank
+-- is one word and no shell syntax.
+local function for_shell(arg)
+  if arg:match("^[%w_%-%./%*%?%[%]]+$") then return arg end
+  return "'" .. arg:gsub("'", [['\'']]) .. "'"
+end
+
+-- :Korvo [OPTIONS [WORD [FILES...]]]. The word and the files given answer
+-- Korvo's prompts, which are then not shown; without options the last
+-- option string is offered.
 function M.korvo(args)
-  local options = args
+  if type(args) == "string" then args = vim.split(args, "%s+", { trimempty = true }) end
+  local options = args[1]
   if options == nil or options == "" then
+    if not require("korvo.ui").can_answer() then
+      vim.notify("Korvo: no screen to ask for options on: give them, :Korvo OPTIONS [WORD [FILES...]]",
+        vim.log.levels.ERROR)
+      return
+    end
     local typed = vim.fn.input({ prompt = "Korvo options: ", default = M.last.options or "", cancelreturn = "\n" })
     if typed == "\n" then return end
     options = typed
   end
-  return start(options, nil)
+  local replay
+  if args[2] then
+    replay = { for_shell(args[2]) }
+    if args[3] then
+      local files = {}
+      for i = 3, #args do files[#files + 1] = for_shell(args[i]) end
+      replay[2] = table.concat(files, " ")
+    end
+  end
+  return start(options, replay)
 end
 
 -- :KorvoAgain: the last run with its option string and the same answers.
 function M.again()
   if M.last.options == nil then
-    api.nvim_echo({ { "Korvo has not run yet", "ErrorMsg" } }, true, {})
+    vim.notify("Korvo has not run yet", vim.log.levels.ERROR)
     return
   end
   return start(M.last.options, M.last.answers)

@@ -6,11 +6,12 @@ local M = {}
 
 M.ns = api.nvim_create_namespace("korvo")
 
-local function define_highlights()
-  api.nvim_set_hl(0, "KorvoMark", { default = true, link = "Search" })
-  api.nvim_set_hl(0, "KorvoMarkLine", { default = true, link = "CursorLine" })
-end
-define_highlights()
+-- A file read again (":e!", or reloaded after it changed on disk) holds
+-- lines that are not the ones marked: its marks go.
+api.nvim_create_autocmd("BufReadPost", {
+  group = api.nvim_create_augroup("korvo_marks", { clear = true }),
+  callback = function(event) M.clear(event.buf) end,
+})
 
 -- The marked lines of buf as a set.
 function M.line_set(buf)
@@ -19,9 +20,16 @@ function M.line_set(buf)
   return set
 end
 
--- The table handed to the API is made once: a pass marks thousands of
--- lines, and the collector would have to take every one of them back.
-local look = { sign_text = ">>", sign_hl_group = "KorvoMark", line_hl_group = "KorvoMarkLine" }
+-- The table handed to the API is made once a run: a pass marks thousands
+-- of lines, and the collector would have to take every one of them back.
+-- (The highlight groups are defined when the plugin loads.)
+local look = { sign_text = ">>", sign_hl_group = "KorvoMark", line_hl_group = "KorvoMarkLine", priority = 10 }
+
+-- Takes the sign's text and priority from the settings, at a run's start.
+function M.configure()
+  local config = require("korvo.config")
+  look.sign_text, look.priority = config.get("sign_text"), config.get("sign_priority")
+end
 
 -- Marks count lines from line in buf; lines outside the buffer are left
 -- alone. Returns how many were outside.

@@ -1,8 +1,9 @@
--- Korvo's messages in Neovim: the message line and :messages. Failures
--- (kind 0) are shown and kept at once; notices are drawn at most every
--- 100 ms, so that a marking pass of many hits does not pay a redraw for
--- each progress line, and the last one is always drawn before Korvo waits
--- for the person or ends.
+-- Korvo's messages in Neovim, on the message line. Failures (kind 0) are
+-- shown at once; notices are drawn at most every 100 ms, so that a marking
+-- pass of many hits does not pay a redraw for each progress line, and the
+-- last one is always drawn before Korvo waits for the person or ends. None
+-- of them goes to :messages, which gets one line per run: the end line,
+-- which names the last failure first.
 local api = vim.api
 local text = require("korvo.text")
 local uv = require("korvo.uv")
@@ -17,13 +18,24 @@ function M.new(keep)
     last_failure = nil }
 end
 
+-- A line cut to room display cells, "..." marking the cut, so that a long
+-- one brings no "Press ENTER" in the middle of a run.
+function M.fit(line, room)
+  if vim.fn.strdisplaywidth(line) <= room then return line end
+  local n = math.min(vim.fn.strchars(line), room)
+  while n > 0 and vim.fn.strdisplaywidth(vim.fn.strcharpart(line, 0, n) .. "...") > room do n = n - 1 end
+  return vim.fn.strcharpart(line, 0, n) .. "..."
+end
+
 local function draw(u, failure)
   -- Without a screen (nvim --headless) there is nothing to draw on, and
   -- Neovim would write the message to its standard error instead.
   if #api.nvim_list_uis() == 0 then return end
-  local shown = text.with_meaning(u)
-  api.nvim_echo({ { shown, failure and "ErrorMsg" or "None" } }, true, {})
+  local shown = M.fit(text.with_meaning(u), math.max(20, vim.v.echospace))
+  -- The screen first: a redraw after an echo that :messages does not keep
+  -- would clear it.
   vim.cmd("redraw")
+  api.nvim_echo({ { shown, failure and "ErrorMsg" or "None" } }, false, {})
 end
 
 -- Shows a text of Korvo's with its kind.

@@ -9,37 +9,39 @@ local frame = require("korvo.frame")
 local services = require("korvo.services")
 local slots = require("korvo.slots")
 local messages = require("korvo.messages")
+local config = require("korvo.config")
+local hits = require("korvo.hits")
+local windows = require("korvo.windows")
 local M = {}
-
--- Exit statuses of korvo(1), for the line that says how a run ended.
-M.meanings = {
-  [1] = "the editor link failed or no editor answered",
-  [18] = "the result file could not be used",
-  [19] = "a hit's file was not among the open files after opening it",
-  [20] = "more than 32 files were open",
-  [33] = "the editor answered a prompt outside the accepted values",
-}
-
-local function korvo_program(opts)
-  return opts.korvo or vim.g.korvo_program or "korvo"
-end
 
 -- Korvo's environment: Neovim's, without any link of an outer run, with
 -- the directory of korvo at the end of PATH so that the tools built beside
 -- it (izgrep) are found when nothing earlier is.
-local function environment(opts, program, link_vars)
-  local env = opts.env or vim.fn.environ()
-  local out = {}
-  for k, v in pairs(env) do
-    if k ~= "YMSVC_FD" and k ~= "YMSVC_SHM" then
-      if k == "PATH" and not opts.env and program:find("/") then
-        v = v .. ":" .. vim.fn.fnamemodify(program, ":h")
-      end
-      out[#out + 1] = k .. "=" .. v
-    end
+local function environment(opts, program)
+  local env = {}
+  for k, v in pairs(opts.env or vim.fn.environ()) do
+    if k ~= "YMSVC_FD" and k ~= "YMSVC_SHM" then env[k] = v end
   end
+  if env.PATH and not opts.env and program:find("/") then
+    env.PATH = env.PATH .. ":" .. vim.fn.fnamemodify(program, ":h")
+  end
+  return env
+end
+
+local function env_list(env, link_vars)
+  local out = {}
+  for k, v in pairs(env) do out[#out + 1] = k .. "=" .. v end
   for k, v in pairs(link_vars) do out[#out + 1] = k .. "=" .. v end
   return out
+end
+
+-- Where korvo puts its result file: the directory $TMP names (relative to
+-- the run's directory), else the run's directory.
+function M.result_path(env, cwd)
+  local dir = env.TMP
+  if dir == nil then return cwd .. "/_KORVO_.TMP" end
+  if dir:sub(1, 1) ~= "/" then dir = cwd .. "/" .. dir end
+  return dir:gsub("/*$", "") .. "/_KORVO_.TMP"
 end
 
 local function read_into(pipe, parts, ended)
@@ -57,38 +59,55 @@ end
 -- keep_messages (every message kept in run.messages.log). Returns
 -- the run.
 function M.run(opts)
-  local program = vim.fn.exepath(korvo_program(opts))
-  if program == "" then program = korvo_program(opts) end
   local cwd = opts.cwd or vim.fn.getcwd()
+  local start = windows.begin()
   local run = {
-    slots = slots.new(api.nvim_get_current_win(), cwd),
+    slots = slots.new(start.run_win, cwd),
     messages = messages.new(opts.keep_messages),
     marked = 0, passed_over = {}, answers = {}, replay = vim.deepcopy(opts.replay or {}),
     stdout = {}, stderr = {}, requests = 0, link_end = nil, interrupted = false,
+    options = opts.options or "", hits = hits.new(),
   }
+  local program, found_how
+  if opts.korvo then
+    program = vim.fn.exepath(opts.korvo)
+    if program == "" then program = opts.korvo end
+  else
+    program, found_how = require("korvo.program").find()
+    if not program then run.link_end = found_how; windows.finish(start); return run end
+  end
+  local start_buf = api.nvim_win_get_buf(run.slots.win)
+  if api.nvim_buf_get_name(start_buf) ~= "" then
+    run.start_name = vim.fn.fnamemodify(api.nvim_buf_get_name(start_buf), ":.")
+  end
+  require("korvo.marks").configure()
+  local env = environment(opts, program)
+  run.result_path = M.result_path(env, cwd)
   for buf, line in pairs(opts.cursors or {}) do run.slots.cursor[buf] = line end
   for buf, name in pairs(opts.names or {}) do run.slots.alias[buf] = name end
   run.slots.texts = {}
   if run.slots.current then slots.set_cursor(run.slots, run.slots.current, slots.cursor(run.slots, run.slots.current)) end
   local socket = require("korvo.transport.socket")
   local link, err = socket.new()
-  if not link then run.link_end = err; return run end
+  if not link then run.link_end = err; windows.finish(start); return run end
   local shared
-  local link_vars = { YMSVC_FD = "3" }
+  local link_vars = { YMSVC_FD = "3", YMSVC_ENCODING = "UTF-8" }
   local stdio_extra = {}
-  if opts.transport ~= "socket" then
-    local ok, mod = pcall(require, "korvo.transport.shared")
-    shared = ok and mod.available(link) and mod.new(link) or nil
+  run.transport, run.transport_why = M.transport(opts.transport or config.get("transport"), link)
+  if run.transport == "shared" then
+    shared = require("korvo.transport.shared").new(link)
     if shared then
       link_vars.YMSVC_SHM = "4"
       stdio_extra[1] = shared.fd
+    else
+      run.transport, run.transport_why = "socket", "the shared region could not be made"
     end
   end
   local out_pipe, err_pipe = uv.new_pipe(false), uv.new_pipe(false)
   local exited = false
   local handle, pid = uv.spawn(program, {
     args = (opts.options and opts.options ~= "") and { opts.options } or {},
-    env = environment(opts, program, link_vars),
+    env = env_list(env, link_vars),
     cwd = cwd,
     stdio = { nil, out_pipe, err_pipe, link.child_fd, stdio_extra[1] },
     -- A session of its own, so that ending a run ends its commands too.
@@ -100,7 +119,8 @@ function M.run(opts)
   if not handle then
     link:close(); out_pipe:close(); err_pipe:close()
     if shared then shared:close() end
-    run.link_end = "cannot start " .. program .. ": " .. tostring(pid)
+    run.link_end = "cannot start " .. program .. ": " .. tostring(pid) .. " (g:korvo_program names the program)"
+    windows.finish(start)
     return run
   end
   run.pid = pid
@@ -113,6 +133,7 @@ function M.run(opts)
   vim.o.hidden = true
   vim.o.shortmess = saved.shortmess .. "A"
   M.active = run
+  local loud_timestamps = require("korvo.result").quiet_timestamps(run.slots.list)
   -- Korvo does not read the link while its command runs, so it would not
   -- see Neovim go until the command ends: Neovim ending ends the run.
   local leave = api.nvim_create_autocmd("VimLeavePre", {
@@ -120,6 +141,7 @@ function M.run(opts)
   })
   local serve_ok, serve_err = pcall(M.serve, run, shared or link, opts)
   pcall(api.nvim_del_autocmd, leave)
+  loud_timestamps()
   M.active = nil
   if not serve_ok then run.link_end = "host fault: " .. tostring(serve_err) end
   link:close()
@@ -137,9 +159,56 @@ function M.run(opts)
     if not p:is_closing() then p:close() end
   end
   handle:close()
+  windows.finish(start, run.slots)
   vim.o.hidden, vim.o.shortmess = saved.hidden, saved.shortmess
   messages.flush(run.messages)
+  M.finish(run)
   return run
+end
+
+-- The transport a run will use, and why: "shared" when the setting allows
+-- it and the shared region can be had here, else "socket".
+function M.transport(setting, link)
+  if setting == "socket" then return "socket", "g:korvo_transport is \"socket\"" end
+  local ok, mod = pcall(require, "korvo.transport.shared")
+  if not ok then return "socket", "the shared region's module did not load: " .. tostring(mod) end
+  -- available() gives whether, and in newer forms also why not.
+  local can, why = mod.available(link)
+  if can then return "shared", why or "LuaJIT's FFI maps the shared region" end
+  return "socket", why or "the shared region needs LuaJIT's FFI and memfd_create"
+end
+
+-- What a run searched, for its end line and its quickfix list's title:
+-- the word and the files of a search, the files of a compiler mode.
+local function what_was_run(run)
+  local o = require("korvo.options").parse(run.options)
+  local what = {}
+  if o.mode == 0 then
+    local w = run.answers[1]
+    what.word = (type(w) == "string" and w ~= "") and w or run.cursor_word
+    if what.word == "" then what.word = nil end
+  end
+  local typed = o.mode == 0 and run.answers[2]
+  if o.o then
+    what.files = "the open files"
+  elseif type(typed) == "string" and typed ~= "" then
+    what.files = typed
+  else
+    what.files = run.start_name
+  end
+  return what
+end
+
+-- After the run: what it did, and its hits as a new quickfix list.
+function M.finish(run)
+  run.cancelled = vim.tbl_contains(run.answers, false)
+  run.what = what_was_run(run)
+  run.hit_files = run.hits.files
+  if run.hits.n > 0 and config.get("quickfix") then
+    local w = run.what
+    local title = (w.word and (w.word .. " ") or (run.options .. ": ")) .. (w.files or "")
+    hits.to_quickfix(run.hits, "Korvo: " .. title)
+  end
 end
 
 -- Ends korvo and its commands: SIGTERM to its session, so that korvo
@@ -213,21 +282,7 @@ end
 
 -- How a run ended, in one line.
 function M.end_line(run)
-  local how
-  if run.exit_signal and run.exit_signal ~= 0 then
-    how = "killed by signal " .. run.exit_signal
-  elseif run.exit_code then
-    how = "exit " .. run.exit_code
-    if M.meanings[run.exit_code] then how = how .. " (" .. M.meanings[run.exit_code] .. ")" end
-  else
-    how = run.link_end or "not started"
-  end
-  local line = "Korvo ended: " .. how
-  if run.interrupted then line = line .. "; interrupted" end
-  if run.messages.last_failure then
-    line = line .. " - " .. require("korvo.text").with_meaning(run.messages.last_failure)
-  end
-  return line
+  return require("korvo.summary").of(run).text
 end
 
 return M

@@ -11,6 +11,9 @@ local keys = require("korvo.keys")
 local place = require("korvo.place")
 local text = require("korvo.text")
 local ui = require("korvo.ui")
+local save = require("korvo.save")
+local result = require("korvo.result")
+local hits = require("korvo.hits")
 local M = {}
 
 -- The block list of an answer that carries none (frame.none is never
@@ -28,7 +31,7 @@ M.name_segment, M.empty_segment, M.name_room = 0x2000, 0x3000, 1023
 
 -- The answer starts as the request's registers: a request is decoded
 -- afresh for each frame, so its table can be answered in place.
-local function copy(regs)
+local function answer_in_place(regs)
   return regs
 end
 
@@ -42,7 +45,7 @@ local function write_text(req, s)
 end
 
 local function presence(_, req)
-  local r = copy(req.regs)
+  local r = answer_in_place(req.regs)
   r.AX = 0x594D
   r.BX = 1 + 30 * 256
   return r, none
@@ -53,7 +56,7 @@ local slot_of_letter = {}
 for i = 1, #slots.letters do slot_of_letter[slots.letters:byte(i)] = i end
 
 local function finfo(run, req)
-  local r = copy(req.regs)
+  local r = answer_in_place(req.regs)
   local letter = lo(req.regs.DX)
   local s = run.slots
   local buf, slot
@@ -78,7 +81,7 @@ local function screen(run, req)
   if hi(req.regs.BX) == 1 then
     messages.screen_back(run.messages)
   end
-  return copy(req.regs), none
+  return answer_in_place(req.regs), none
 end
 
 -- A pause of one tick (after every progress line) is not slept: it would
@@ -94,27 +97,28 @@ local function pause(run, req)
     messages.flush(run.messages)
     vim.wait(math.floor(ticks * 1000 / 18.2), key_typed, 10)
   end
-  return copy(req.regs), none
+  return answer_in_place(req.regs), none
 end
 
 local function mark(run, req)
   local buf = run.slots.current
-  if not buf then return copy(req.regs), none, "no current file" end
+  if not buf then return answer_in_place(req.regs), none, "no current file" end
   local known = run.slots.marked_lines[buf]
   if not known then
     known = marks.line_set(buf)
     run.slots.marked_lines[buf] = known
   end
   local outside = marks.mark(buf, signed(req.regs.DX), signed(req.regs.CX), slots.line_count(buf), known)
+  if outside == 0 and run.hits then hits.add(run.hits, buf, signed(req.regs.DX), run.result_path) end
   run.marked = run.marked + signed(req.regs.CX) - outside
-  return copy(req.regs), none, outside > 0 and "line outside the file: left alone" or nil
+  return answer_in_place(req.regs), none, outside > 0 and "line outside the file: left alone" or nil
 end
 
 local function le_word(s, i) return s:byte(i) + s:byte(i + 1) * 256 end
 
 local function sgets(run, req)
   local block = frame.bytes_at(req, req.regs.ES, req.regs.DX, 14)
-  local r = copy(req.regs)
+  local r = answer_in_place(req.regs)
   r.DX = 0xFFFF
   if not block then return r, none, "no request block" end
   local prompt = frame.text_at(req, le_word(block, 3), le_word(block, 1))
@@ -127,7 +131,7 @@ local function sgets(run, req)
   -- included; the prompt is asked only when they are used up.
   local typed = table.remove(run.replay, 1)
   if typed == nil then
-    typed = ui.prompt(text.shown(prompt))
+    typed = ui.prompt(text.shown(prompt), run)
     if typed == false then return nil, nil, "no answer to type: link closed" end
   end
   run.answers[#run.answers + 1] = typed or false
@@ -140,26 +144,31 @@ end
 
 local function macro(run, req)
   local cmd = frame.text_at(req, req.regs.ES, req.regs.DX)
-  return copy(req.regs), none, M.command(run, cmd)
+  local note = M.command(run, cmd)
+  -- Cancelled at the question before saving: the run ends as ^C ends it.
+  if run.interrupted then return nil, nil, note end
+  return answer_in_place(req.regs), none, note
 end
 
 local function word(run, req)
   local w = ui.word(run.slots.win)
+  run.cursor_word = w
   local block = write_text(req, w or "")
-  return copy(req.regs), block and { block } or none
+  return answer_in_place(req.regs), block and { block } or none
 end
 
 local function msg(run, req)
   messages.show(run.messages, frame.text_at(req, req.regs.ES, req.regs.DX), req.regs.CX)
-  return copy(req.regs), none
+  return answer_in_place(req.regs), none
 end
 
 local function yumo(run, req)
-  local r = copy(req.regs)
+  local r = answer_in_place(req.regs)
   local list = keys.parse(frame.text_at(req, req.regs.ES, req.regs.DX))
   if #list == 0 then r.BX = 0; return r, {} end
   messages.flush(run.messages)
-  local n = ui.key(list, function(key) run.passed_over[#run.passed_over + 1] = key end)
+  local n = ui.key(list, function(key) run.passed_over[#run.passed_over + 1] = key end,
+    function() require("korvo.walk").show(run) end)
   if n == false then return nil, nil, "no key to press: link closed" end
   if n == nil then run.interrupted = true; return nil, nil, "interrupted" end
   r.BX = n
@@ -169,12 +178,12 @@ end
 local function jump(run, req)
   local buf = run.slots.current
   if buf then slots.set_cursor(run.slots, buf, signed(req.regs.DX)) end
-  return copy(req.regs), none
+  return answer_in_place(req.regs), none
 end
 
 local function fn16h(_, req)
   ui.bell(math.min(req.regs.CX, 8))
-  local r = copy(req.regs)
+  local r = answer_in_place(req.regs)
   r.BX, r.DX = 0, 0
   return r, none
 end
@@ -189,11 +198,11 @@ local function getline(run, req)
     end
   end
   local block = write_text(req, line)
-  return copy(req.regs), block and { block } or none
+  return answer_in_place(req.regs), block and { block } or none
 end
 
 local function fopen(run, req)
-  local r = copy(req.regs)
+  local r = answer_in_place(req.regs)
   local name = frame.text_at(req, req.regs.ES, req.regs.DX)
   local answer = slots.open(run.slots, name, lo(req.regs.CX))
   -- A file opened or read again may come with its own changed flag, and
@@ -203,17 +212,38 @@ local function fopen(run, req)
   return r, none
 end
 
+-- Whether "$M04F" must leave buf open: it holds unsaved changes and is
+-- not a result buffer. Korvo sends the close to its result file, and to
+-- the current file when an open answered "no free slot": a faulty or
+-- hostile program could otherwise throw the person's work away. Said in
+-- :messages; Korvo reads the slots again.
+function M.keeps(buf)
+  if not vim.bo[buf].modified or result.is_own(buf) then return false end
+  vim.notify("Korvo asked to close " .. api.nvim_buf_get_name(buf) .. ", which has unsaved changes: it stays open",
+    vim.log.levels.WARN)
+  return true
+end
+
 -- The editor command strings of docs/standin.md "Command strings".
 function M.command(run, cmd)
   local s = run.slots
   -- Selecting a slot changes no buffer; every other command may.
   if cmd:sub(1, 5) ~= "$M16F" then s.changed_flags, s.marked_lines = {}, {} end
+  -- The current file before the selection just made: a close refused
+  -- right after it puts that file back, so that the pair does nothing.
+  local selected_from = s.selected_from
+  s.selected_from = nil
   if cmd == "$M04F" then
+    if s.current and M.keeps(s.current) then
+      if selected_from and slots.index(s, selected_from) then slots.make_current(s, selected_from) end
+      return "kept: unsaved changes"
+    end
     local closed = slots.close_current(s)
     return closed and "closed" or "no current file"
   elseif cmd == "$M06F" then
-    local saved = slots.save_changed(s)
-    return #saved > 0 and "saved" or "nothing to save"
+    local note, go_on = save.before_run(run)
+    if go_on == false then run.interrupted = true end
+    return note
   elseif cmd == "$M11J" then
     if s.current then
       s.prepared[s.current] = true
@@ -226,7 +256,10 @@ function M.command(run, cmd)
   local letter = cmd:match("^%$M16F!(.)%.$")
   if letter then
     local i = slots.letters:find(letter, 1, true)
-    if i and s.list[i] then slots.make_current(s, s.list[i]) end
+    if i and s.list[i] then
+      s.selected_from = s.current
+      slots.make_current(s, s.list[i])
+    end
     return nil
   end
   return "no command"
@@ -240,12 +273,14 @@ function M.tag_jump(run)
   if not buf then return "no current file" end
   local n = slots.cursor(s, buf)
   if n < 1 or n > slots.line_count(buf) then return "the cursor line names no place: no tag jump" end
-  local name, line = place.parse(api.nvim_buf_get_lines(buf, n - 1, n, false)[1])
+  local result_text = api.nvim_buf_get_lines(buf, n - 1, n, false)[1]
+  local name, line = place.parse(result_text)
   if not name then return "the cursor line names no place: no tag jump" end
   local answer = slots.open(s, name, 0)
   if answer ~= 0 and answer ~= 1 then return "no such file: no tag jump" end
+  s.walked = s.current
   slots.set_cursor(s, s.current, line)
-  api.nvim_win_call(s.win, function() vim.cmd("normal! zz") end)
+  require("korvo.walk").landed(run, s.win, buf, n, result_text)
   return "jumped"
 end
 
@@ -286,7 +321,7 @@ function M.serve(run, req)
     return presence(run, req)
   end
   local handler = by_function[bl][bh]
-  if not handler then return copy(req.regs), none, "no such function" end
+  if not handler then return answer_in_place(req.regs), none, "no such function" end
   return handler(run, req)
 end
 

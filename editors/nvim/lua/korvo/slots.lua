@@ -1,8 +1,15 @@
--- The editor's open files as Korvo sees them: slots 0 to 63 are the run's
--- own list of buffers. It starts as the listed, named buffers in buffer
--- number order; a file Korvo has opened joins at the end and "$M04F" takes
--- one out, so the order stays what Korvo was told for the whole run, as
--- the editor is held still while Korvo runs.
+-- The editor's open files as Korvo sees them: a window of at most 32 slots
+-- onto Neovim's buffer list, which may be far longer. At the start of a run
+-- the window holds the current buffer first, then the other listed, named
+-- buffers in buffer number order; "$M04F" takes one out. A file Korvo opens
+-- that is not in the window joins at the end while there is room, and
+-- otherwise takes the slot of a buffer Korvo no longer needs (the one it
+-- used least recently): that buffer stays open in Neovim, it only leaves
+-- the window. A slot changes only at an open that is answered 0 or 1, the
+-- slot then current being the one that changed, and never a slot that
+-- Korvo may still use (docs/hosting.md "Slots"): the current file, the file
+-- current when the run began or when it first opened a file (where Korvo
+-- returns to), the result file and the file the walk stands in.
 --
 -- A slot's name is its buffer's full path, except for a file that Korvo
 -- itself opened in this run: that one keeps the name Korvo opened it by,
@@ -11,26 +18,34 @@
 -- merely ends in it).
 local api = vim.api
 local disk = require("korvo.disk")
+local result = require("korvo.result")
 local M = {}
 
 M.letters = "123456789ABCDEFGHIJKLMNOPQRSTUVW"
-M.max_open = 64
+-- As many slots as there are letters: Korvo reaches no slot past them.
+M.window_size = #M.letters
 
+-- A buffer that is a slot at the start of a run: a listed buffer of a name
+-- whose text is a file's or lives in memory only. (Korvo's result file of
+-- an earlier run is unlisted: no slot.)
 local function is_slot_buffer(buf)
   if not api.nvim_buf_is_valid(buf) or not vim.bo[buf].buflisted then return false end
   local bt = vim.bo[buf].buftype
   return (bt == "" or bt == "nofile" or bt == "acwrite") and api.nvim_buf_get_name(buf) ~= ""
 end
 
--- A new slot list, made at the start of a run.
+-- A new slot window, made at the start of a run shown in win.
 function M.new(win, cwd)
   local self = { list = {}, cursor = {}, prepared = {}, alias = {}, texts = {}, blocks = {}, found = {}, changed_flags = {}, marked_lines = {},
-    win = win, cwd = cwd, current = nil }
-  for _, buf in ipairs(api.nvim_list_bufs()) do
-    if is_slot_buffer(buf) then self.list[#self.list + 1] = buf end
-  end
+    win = win, cwd = cwd, current = nil, used = {}, clock = 0 }
   local shown = api.nvim_win_get_buf(win)
-  if M.index(self, shown) then self.current = shown end
+  if is_slot_buffer(shown) then
+    self.list[1], self.current, self.first = shown, shown, shown
+  end
+  for _, buf in ipairs(api.nvim_list_bufs()) do
+    if #self.list >= M.window_size then break end
+    if buf ~= shown and is_slot_buffer(buf) then self.list[#self.list + 1] = buf end
+  end
   return self
 end
 
@@ -127,7 +142,8 @@ end
 -- of every hit, mostly the one that is current).
 function M.make_current(self, buf)
   if self.current == buf and self.cursor[buf] and api.nvim_win_get_buf(self.win) == buf then return end
-  self.current = buf
+  self.clock = self.clock + 1
+  self.current, self.used[buf] = buf, self.clock
   if api.nvim_win_get_buf(self.win) ~= buf then api.nvim_win_set_buf(self.win, buf) end
   M.set_cursor(self, buf, M.cursor(self, buf))
 end
@@ -169,53 +185,106 @@ function M.find_by_name(self, name)
   return nil
 end
 
--- Opens a file into a new last slot and makes it current (FOpen).
--- Returns the answer: 0 opened, 1 already open, 2 no free slot, -1 none.
+-- The slots that Korvo may still hold by number.
+local function held(self, buf)
+  return buf == self.current or buf == self.first or buf == self.anchor or buf == self.result or buf == self.walked
+end
+
+-- The slot a file that is not in the window goes into: the next one while
+-- there is room, else the slot of the buffer Korvo used least recently of
+-- those it holds no more; nil when it holds them all.
+function M.free_slot(self)
+  if #self.list < M.window_size then return #self.list end
+  local slot, oldest
+  for i, buf in ipairs(self.list) do
+    local used = self.used[buf] or 0
+    if not held(self, buf) and (not oldest or used < oldest) then slot, oldest = i - 1, used end
+  end
+  return slot
+end
+
+-- The file in a slot made current again; mode 2 reads it again first,
+-- and fails (-1) where that would read over the person's changes.
+local function open_in_slot(self, buf, mode, name)
+  if mode == 2 then
+    if not M.reload(self, buf, name) then return -1 end
+    self.result = buf
+  end
+  M.make_current(self, buf)
+  if mode == 2 then M.set_cursor(self, buf, 1) end
+  return 1
+end
+
+-- Puts buf, a file not in the window, into a slot (M.free_slot) and makes
+-- it current. answer: 0 when Neovim had no buffer of it, 1 when it had.
+local function take_slot(self, buf, name, mode, answer)
+  local slot = M.free_slot(self)
+  if not slot then
+    if answer == 0 then api.nvim_buf_delete(buf, { force = true }) end
+    return 2
+  end
+  self.list[slot + 1] = buf
+  self.alias[buf], self.texts[buf], self.blocks[buf], self.found = name, nil, nil, {}
+  if answer == 0 or mode == 2 then self.cursor[buf] = 1 end
+  M.make_current(self, buf)
+  return answer
+end
+
+-- Opens a file and makes it current (FOpen). A file not in the window
+-- takes a slot (M.free_slot): answered 0 when Neovim had no buffer of it
+-- and 1 when it had. Returns the answer: 0 opened, 1 already open, 2 no
+-- free slot, -1 none. Only a regular file is read as a hit's file; the
+-- result file (mode 2) is read as korvo.result reads it.
 function M.open(self, name, mode)
   if name == "" then return -1 end
+  -- Where Korvo returns to is current at its first open of the run.
+  if self.anchor == nil then self.anchor = self.current or false end
   local slot, path = M.find(self, name)
-  if slot then
-    local buf = self.list[slot + 1]
-    if mode == 2 then M.reload(self, buf) end
-    M.make_current(self, buf)
-    if mode == 2 then M.set_cursor(self, buf, 1) end
-    return 1
-  end
+  if slot then return open_in_slot(self, self.list[slot + 1], mode, name) end
   if not path then return -1 end
-  if #self.list >= M.max_open then return 2 end
-  -- Korvo hands the result file over on a directory others may write:
-  -- it is opened only as a regular file of this user, never through a link.
-  if mode == 2 and not disk.own_regular_file(path) then return -1 end
-  local buf = vim.fn.bufadd(path)
-  vim.fn.bufload(buf)
-  vim.bo[buf].buflisted = true
-  -- The result file: Korvo deletes it at the end and the buffer stays, so
-  -- it is a buffer of no file, which Neovim neither writes nor checks.
-  if mode == 2 then vim.bo[buf].buftype = "nofile" end
-  self.list[#self.list + 1] = buf
-  self.alias[buf], self.texts[buf], self.blocks[buf], self.found = name, nil, nil, {}
-  self.cursor[buf] = 1
-  M.make_current(self, buf)
-  return 0
-end
-
--- Reads a buffer again from disk: its lines replaced, marks dropped.
-function M.reload(self, buf)
-  local f = io.open(api.nvim_buf_get_name(buf), "rb")
-  if f then
-    local data = f:read("*a")
-    f:close()
-    local lines = vim.split(data, "\n", { plain = true })
-    if lines[#lines] == "" then lines[#lines] = nil end
-    for i, l in ipairs(lines) do lines[i] = l:gsub("\r$", "") end
-    api.nvim_buf_set_lines(buf, 0, -1, false, lines)
-    vim.bo[buf].modified = false
+  if mode == 2 then
+    -- The result file: Korvo deletes it at the end and the buffer stays, so
+    -- it is a buffer of no file, which Neovim neither writes nor checks,
+    -- and not one of the person's: unlisted, and no slot of a later run.
+    local buf, answer = result.buffer_for(path)
+    if not buf then return -1 end
+    if M.index(self, buf) then return open_in_slot(self, buf, mode, name) end
+    vim.bo[buf].buflisted = false
+    local taken = take_slot(self, buf, name, mode, answer)
+    if taken ~= 2 then self.result = buf end
+    return taken
   end
-  require("korvo.marks").clear(buf)
-  self.cursor[buf] = 1
+  if not disk.regular_file(path) then return -1 end
+  -- Named as :edit names a file, relative to the current directory where
+  -- it lies below it (its full path is still what FInfo hands out). Neovim
+  -- gives the buffer it has of that file, under whatever name, or a new
+  -- one, numbered after every buffer there is.
+  local newest = vim.fn.bufnr("$")
+  local buf = vim.fn.bufadd(vim.fn.fnamemodify(path, ":."))
+  local answer = buf > newest and 0 or 1
+  if M.index(self, buf) then return open_in_slot(self, buf, mode, name) end
+  if not api.nvim_buf_is_loaded(buf) then vim.fn.bufload(buf) end
+  vim.bo[buf].buflisted = true
+  return take_slot(self, buf, name, mode, answer)
 end
 
--- Closes the current file ("$M04F"), unsaved changes and all.
+-- Reads the result file again into its open buffer (mode 2): its lines
+-- replaced, marks dropped. Never over unsaved changes of the person's: a
+-- buffer of theirs at that path that holds any is kept as it is, and the
+-- open fails (false). A file that cannot be read safely leaves the buffer
+-- as it was, as in the stand-in.
+function M.reload(self, buf, name)
+  if vim.bo[buf].modified and not result.is_own(buf) then return false end
+  local path = disk.resolve(name, self.cwd)
+  if path and result.load(buf, path) then
+    require("korvo.marks").clear(buf)
+    self.cursor[buf] = 1
+  end
+  return true
+end
+
+-- Closes the current file ("$M04F"); services.lua refuses it first for a
+-- buffer with unsaved changes that is not a result buffer.
 function M.close_current(self)
   local slot = self.current and M.index(self, self.current)
   if not slot then return nil end
@@ -226,30 +295,14 @@ function M.close_current(self)
     M.make_current(self, next_buf)
   else
     self.current = nil
-    api.nvim_win_set_buf(self.win, api.nvim_create_buf(true, false))
+    local empty = api.nvim_create_buf(false, true)
+    vim.bo[empty].bufhidden = "wipe"
+    api.nvim_win_set_buf(self.win, empty)
   end
   self.cursor[buf], self.prepared[buf], self.alias[buf], self.texts[buf], self.blocks[buf] = nil, nil, nil, nil, nil
   self.found = {}
   pcall(api.nvim_buf_delete, buf, { force = true })
   return buf
-end
-
--- Saves changed files ("$M06F"): each changed slot that is a file is
--- written; a buffer that lives in memory only ('buftype' nofile) just loses
--- its changed flag.
-function M.save_changed(self)
-  local saved = {}
-  for _, buf in ipairs(self.list) do
-    if vim.bo[buf].modified then
-      if vim.bo[buf].buftype == "" then
-        api.nvim_buf_call(buf, function() vim.cmd("silent! write") end)
-        if not vim.bo[buf].modified then saved[#saved + 1] = buf end
-      else
-        vim.bo[buf].modified = false
-      end
-    end
-  end
-  return saved
 end
 
 return M

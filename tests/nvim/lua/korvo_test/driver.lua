@@ -33,7 +33,8 @@ local function korvo_env(sc)
 end
 
 -- Opens the scenario's files: disk files as Neovim reads them, memory
--- files as buffers of a name that is not on disk, holding the lines given.
+-- files as buffers of no file ('buftype' nofile) of a name that is not on
+-- disk, holding the lines given.
 -- Each is named, for the run, as the scenario names it: the name its editor
 -- opened it by, as the plugin names a file that Korvo opened.
 local function open_files(sc, cwd)
@@ -47,6 +48,7 @@ local function open_files(sc, cwd)
       vim.fn.bufload(buf)
     else
       buf = api.nvim_create_buf(true, false)
+      vim.bo[buf].buftype = "nofile"
       api.nvim_buf_set_name(buf, f.name)
       api.nvim_buf_set_lines(buf, 0, -1, false, f.lines)
     end
@@ -106,20 +108,27 @@ local function disk_entry(path)
   return out
 end
 
+-- A slot as the stand-in names it: its number, and its letter when it has
+-- one.
+local function slot_label(slot)
+  if slot < #slots.letters then return string.format("slot %d '%s'", slot, slots.letters:sub(slot + 1, slot + 1)) end
+  return "slot " .. slot
+end
+
 local function editor_lines(run)
   local s = run.slots
   local out = { "open files: " .. #s.list }
   for i, buf in ipairs(s.list) do
     local m = marks.lines(buf)
-    local line = string.format('slot %d \'%s\' %s lines=%d cursor=%d marks=%s', i - 1,
-      i <= 32 and slots.letters:sub(i, i) or "-", '"' .. transcript.shown(slots.name(s, buf)) .. '"',
+    local line = string.format('%s %s lines=%d cursor=%d marks=%s', slot_label(i - 1),
+      '"' .. transcript.shown(slots.name(s, buf)) .. '"',
       slots.line_count(buf), slots.cursor(s, buf), #m > 0 and table.concat(m, ",") or "none")
     if vim.bo[buf].modified then line = line .. " changed" end
     if s.prepared[buf] then line = line .. " prepared" end
     out[#out + 1] = line
   end
   local cur = s.current and slots.index(s, s.current)
-  out[#out + 1] = cur and string.format("current: slot %d '%s'", cur, slots.letters:sub(cur + 1, cur + 1)) or "current: none"
+  out[#out + 1] = "current: " .. (cur and slot_label(cur) or "none")
   out[#out + 1] = 'message line: "' .. transcript.shown(run.messages.line) .. '"'
   if not run.messages.log then out[#out + 1] = "messages: " .. run.messages.count end
   for i, m in ipairs(run.messages.log or {}) do

@@ -78,6 +78,7 @@ function M.main(bin)
   typing({ "alpha", "a.c" }, { "\3" })
   r = run_mod.run({ options = "t", korvo = bin .. "/korvo", env = env(tmp, bin), cwd = tmp, timeout_ms = 20000 })
   check(r.interrupted, "^C: the run was not interrupted: " .. run_mod.end_line(r))
+  check(run_mod.end_line(r) == "Korvo: interrupted", "^C: the run ended with " .. run_mod.end_line(r))
   check(uv.fs_stat(tmp .. "/_KORVO_.TMP") == nil, "^C: the result file is still there")
   sound_run(tmp, bin, "^C")
 

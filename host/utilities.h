@@ -1,16 +1,12 @@
 // The program's own routines on top of the editor services: messages, the
-// two prompts, opening a file, selecting and finding an open file's slot.
+// two prompts, opening a file and selecting a slot (finding one is
+// open_files.h's).
 #pragma once
 
 #include <stdint.h>
 
 // Slot i (0 to 31) of the editor's open files is named by the i-th letter.
 extern const char SlotLetters[33];
-
-// Asks FindOpenFile for the current file's slot instead of a name's.
-constexpr int16_t kFindCurrent = 90;
-// Any count but kFindCurrent searches by the name; this is the usual one.
-constexpr int16_t kFindByName = 91;
 
 // Message kinds.
 constexpr uint16_t kFailure = 0;  // stays on the message line
@@ -57,11 +53,3 @@ uint16_t OpenInHost(uint16_t mode, uint16_t retry, const char* path);
 // The command that makes slot index the current file; send it at once.
 extern char MacroText[80];
 char* SelectSlot(uint16_t index);
-
-// The slot of the open file named name, or -1: a slot whose whole name is
-// name, else the one whose name ends in it after the nearest directory or
-// drive, else the lowest of those; a leading "./" or ".\" is the current
-// directory on both sides. With count kFindCurrent on entry, the slot whose
-// whole name is the current file's. Count receives the editor's open-file
-// count on every call.
-int16_t FindOpenFile(const char* name, int16_t& count);

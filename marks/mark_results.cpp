@@ -2,6 +2,7 @@
 
 #include "common/fixed_texts.h"
 #include "common/option_flags.h"
+#include "host/open_files.h"
 #include "host/services.h"
 #include "host/utilities.h"
 #include "marks/progress_text.h"
@@ -69,28 +70,36 @@ int16_t Find(Pass& pass, const char* name, int16_t how) {
 int16_t FindCurrent(Pass& pass) { return Find(pass, "", kFindCurrent); }
 int16_t FindByName(Pass& pass) { return Find(pass, pass.name, kFindByName); }
 
+// With KeepCurrent, a hit in the file that was current when the pass began
+// is marked there without an open. Returns false for any other hit.
+bool MarkInCurrentFile(Pass& pass) {
+  int16_t slot = FindByName(pass);
+  if (slot == -1 || slot != pass.currentSlot) return false;
+  // An earlier hit in another file left that file current.
+  if (pass.selectedSlot != pass.currentSlot) Select(pass, pass.currentSlot);
+  if (PrepareFiles == 1 && pass.prepared == 0) {
+    YMSVC_Macro("$M11J");
+    pass.prepared = 1;
+  }
+  return true;
+}
+
 // Makes the hit's file current. Returns false when the pass must end
 // instead, with its result in stop.
 bool MakeHitFileCurrent(Pass& pass, uint16_t& stop) {
-  int16_t slot = FindByName(pass);
-  if (KeepCurrent == 1 && slot != -1 && slot == pass.currentSlot) {
-    // An earlier hit in another file left that file current.
-    if (pass.selectedSlot != pass.currentSlot) Select(pass, pass.currentSlot);
-    if (PrepareFiles == 1 && pass.prepared == 0) {
-      YMSVC_Macro("$M11J");
-      pass.prepared = 1;
-    }
-    return true;
-  }
+  // Without KeepCurrent nothing is looked up before the open: the open's
+  // own lookup below leaves the count, and the slot is found after it.
+  if (KeepCurrent == 1 && MarkInCurrentFile(pass)) return true;
   uint16_t opened = OpenInHost(0, 2, pass.name);
   if (opened == kOpened && PrepareFiles == 1) YMSVC_Macro("$M11J");
   // An editor that opened the file, or found it open, made it current: that
   // is the hit's file, whichever other slot's name the hit's name would fit
-  // as well (X/UTIL.C beside ./UTIL.C, LIB/UTIL.C beside /ABS/UTIL.C). Only
-  // where it did not, or names no current file, is the file looked for by
-  // its name.
-  slot = opened == kOpened ? FindCurrent(pass) : -1;
-  if (slot == -1) slot = FindByName(pass);
+  // as well (X/UTIL.C beside ./UTIL.C, LIB/UTIL.C beside /ABS/UTIL.C), and
+  // a current file that no lettered slot holds (the 33rd) is no reason to
+  // mark one of those instead. Only where the open failed, or the editor
+  // names no current file at all, is the file looked for by its name.
+  int16_t slot = opened == kOpened ? FindCurrent(pass) : kNoCurrentFile;
+  if (slot == kNoCurrentFile) slot = FindByName(pass);
   if (slot == -1) {
     ShowMessage(kFailure, 0, "タグ中のファイル管理番号が見つかりません[%s]", pass.name);
     stop = kHitFileNotFound;

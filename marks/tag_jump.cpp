@@ -1,5 +1,6 @@
 #include "marks/tag_jump.h"
 
+#include "host/open_files.h"
 #include "host/services.h"
 #include "host/utilities.h"
 #include "results/result_line.h"
@@ -64,7 +65,7 @@ bool TakeKey(int16_t& position) {
 int16_t TargetSlot(int16_t result_slot) {
   int16_t count = kFindCurrent;
   int16_t current = FindOpenFile("", count);
-  if (current != -1 && current != result_slot) return current;
+  if (current >= 0 && current != result_slot) return current;
   NameBuffer target;
   bool cut = false;
   ScanToken(target, sizeof target, CursorLine, kBlankClass, cut);
@@ -99,7 +100,7 @@ void TagJumpMode(const char* result_path) {
     YMSVC_Jump(static_cast<uint16_t>(position), 1);
     YMSVC_GetLine(CursorLine, 0);
     if (CursorLine[0] != '\0') {
-      YMSVC_Macro("$M15J");
+      SendSlotCommand("$M15J");
       remembered = TargetSlot(result_slot);
     } else {
       YMSVC_Macro(SelectSlot(static_cast<uint16_t>(remembered)));

@@ -5,6 +5,7 @@
 
 #include "common/fixed_texts.h"
 #include "common/option_flags.h"
+#include "host/open_files.h"
 #include "host/services.h"
 #include "host/utilities.h"
 #include "marks/mark_results.h"
@@ -70,7 +71,7 @@ void DropOldResults(Run& run) {
   int16_t slot = FindOpenFile(ResultPath, count);
   if (slot == -1) return;
   YMSVC_Macro(SelectSlot(static_cast<uint16_t>(slot)));
-  YMSVC_Macro("$M04F");
+  SendSlotCommand("$M04F");
   --run.fileCount;
   --run.openFiles;
 }
@@ -226,7 +227,7 @@ uint16_t RunOnResultFile(Run& run) {
   uint16_t result = 0;
   if (MarkLines == 1) {
     result = MarkResults(ResultPath);
-    if (return_slot != -1) YMSVC_Macro(SelectSlot(static_cast<uint16_t>(return_slot)));
+    if (return_slot >= 0) YMSVC_Macro(SelectSlot(static_cast<uint16_t>(return_slot)));
   }
   if (KeepCurrent != 1 && TagJump == 1) {
     // The editor's copy came from the path: when the path names another
@@ -241,6 +242,7 @@ uint16_t RunOnResultFile(Run& run) {
 
 uint16_t SearchRun() {
   EmptyBuffers();
+  ForgetSlotNames();
   Run run{};
   FileInfo info;
   YMSVC_FInfo(&info, kCurrentFileLetter);

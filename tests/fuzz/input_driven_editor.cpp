@@ -115,16 +115,20 @@ void InputDrivenEditor::FileInfo(const hostlink::Request& request, hostlink::Ans
   Require((request.regs.dx >> 8) == 'I');
   const char letter = static_cast<char>(request.regs.dx & 0xFF);
   std::string name;
+  int slot = -1;
   if (letter == 'Z') {
     answer.regs.dx = odd_ ? input_.Word() : static_cast<uint16_t>(slots_.size());
-    if (current_ >= 0) name = slots_[static_cast<size_t>(current_)].name;
+    slot = current_;
   } else {
     const char* at = strchr(kSlotLetters, letter);
     Require(at != nullptr && letter != '\0');
     size_t index = static_cast<size_t>(at - kSlotLetters);
-    if (index < slots_.size()) name = slots_[index].name;
+    if (index < slots_.size()) slot = static_cast<int>(index);
   }
-  answer.regs.cx = input_.Word();
+  if (slot >= 0) name = slots_[static_cast<size_t>(slot)].name;
+  // CL names the slot (FFh: none), CH its changed flag; now and then
+  // anything at all.
+  answer.regs.cx = odd_ ? input_.Word() : static_cast<uint16_t>(slot >= 0 ? slot : 0xFF);
   HandOutName(name, answer);
 }
 

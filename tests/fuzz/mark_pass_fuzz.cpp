@@ -21,6 +21,7 @@
 #include "editor_files.h"
 #include "fuzz_input.h"
 #include "host/host_regs.h"
+#include "host/open_files.h"
 #include "marks/mark_results.h"
 #include "platform/posix/in_process_editor.h"
 #include "platform/posix/link_types.h"
@@ -71,15 +72,19 @@ class PlainEditor : public hostlink::Editor {
   void FileInfo(const hostlink::Request& request, hostlink::Answer& answer) {
     const char letter = static_cast<char>(request.regs.dx & 0xFF);
     std::string name;
+    int slot = -1;
+    answer.regs.dx = static_cast<uint16_t>(files_.names.size());
     if (letter == 'Z') {
-      answer.regs.dx = static_cast<uint16_t>(files_.names.size());
-      name = files_.CurrentName();
+      slot = files_.current;
     } else {
       const char* at = strchr(kSlotLetters, letter);
       Require(at != nullptr && letter != '\0');
       size_t index = static_cast<size_t>(at - kSlotLetters);
-      if (index < files_.names.size()) name = files_.names[index];
+      if (index < files_.names.size()) slot = static_cast<int>(index);
     }
+    if (slot >= 0) name = files_.names[static_cast<size_t>(slot)];
+    // CL: the slot named, FFh for none.
+    answer.regs.cx = static_cast<uint16_t>(slot >= 0 ? slot : 0xFF);
     hostlink::Block block{0x1000, 0x0100, std::vector<uint8_t>(name.begin(), name.end())};
     block.bytes.push_back(0);
     answer.regs.es = block.segment;
@@ -182,6 +187,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   KeepCurrent = marking.keepCurrent;
   PrepareFiles = marking.prepareFiles;
   HostRegs = RegisterBlock{};
+  ForgetSlotNames();  // each input is a run of its own
   PlainEditor editor(files);
   InstallInProcessEditor(&editor);
   const uint16_t result = MarkResults(ResultPath.c_str());

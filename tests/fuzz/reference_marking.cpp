@@ -57,7 +57,8 @@ struct Pass {
     openCount = static_cast<int>(files.names.size());
     return FindSlot(files, name);
   }
-  // The file that the editor made current is the hit's file.
+  // The file that the editor made current is the hit's file, when a slot
+  // letter names it.
   int FindCurrent() {
     openCount = static_cast<int>(files.names.size());
     return CurrentSlot(files);
@@ -67,7 +68,7 @@ struct Pass {
   bool Hit(const std::string& parsedName, uint16_t line) {
     const std::string name = UpperCase(parsedName);
     if (openCount > 32) return End(20);
-    int slot = Find(name);
+    int slot = options.keepCurrent ? Find(name) : -1;
     if (options.keepCurrent && slot != -1 && slot == currentSlot) {
       if (selectedSlot != currentSlot) Select(currentSlot);
       if (options.prepareFiles && !prepared) {
@@ -78,8 +79,10 @@ struct Pass {
       EditorFiles::Open open = files.OpenRequest(name);
       bool opened = open == EditorFiles::Open::kOpened || open == EditorFiles::Open::kAlreadyOpen;
       if (opened && options.prepareFiles) Prepare();
-      slot = opened ? FindCurrent() : -1;
-      if (slot == -1) slot = Find(name);
+      // Only an editor that names no current file at all leaves the file
+      // to be found by its name.
+      slot = opened ? FindCurrent() : kNoCurrentFile;
+      if (slot == kNoCurrentFile) slot = Find(name);
       if (slot == -1) return End(19);
       if (open == EditorFiles::Open::kFault) return End(0);
       Select(slot);
@@ -102,11 +105,8 @@ std::string Compared(const std::string& name) {
 }
 
 int CurrentSlot(const EditorFiles& files) {
-  const std::string wanted = Compared(files.CurrentName());
-  if (wanted.empty()) return -1;
-  for (size_t i = 0; i < files.names.size() && i < 32; ++i)
-    if (Compared(files.names[i]) == wanted) return static_cast<int>(i);
-  return -1;
+  if (files.current < 0) return kNoCurrentFile;
+  return files.current < 32 ? files.current : -1;
 }
 
 int FindSlot(const EditorFiles& files, const std::string& name) {

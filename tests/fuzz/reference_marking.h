@@ -29,8 +29,9 @@ struct MarkOutcome {
 // that ends in it right after '\', '/' or ':' with the fewest bytes in
 // front, then the lowest. A leading "./" or ".\" is left out on both sides.
 int FindSlot(const EditorFiles& files, const std::string& name);
-// The lowest slot whose name is the current file's, in the same form; -1
-// when no file is current.
+// What the editor names as the current file: its slot when a letter names
+// it, -1 for a file past the 32 lettered slots, kNoCurrentFile for none.
+constexpr int kNoCurrentFile = -2;
 int CurrentSlot(const EditorFiles& files);
 
 // content: the result file's bytes as on disk; exists: whether it is there.

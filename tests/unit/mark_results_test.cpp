@@ -51,7 +51,8 @@ TEST_F(MarkResultsTest, an_empty_result_file_marks_nothing_and_says_so) {
   editor_.model.OpenMemoryFile("MAIN.C", {"x"});
   WriteResults("");
   EXPECT_EQ(Mark(), kMarkDone);
-  EXPECT_EQ(Requests(), (Forms{"FInfo Z", "FInfo 1", "Msg 0 マークできませんでした[]:(00000)"}));
+  // The current file's name came with the 'Z' answer.
+  EXPECT_EQ(Requests(), (Forms{"FInfo Z", "Msg 0 マークできませんでした[]:(00000)"}));
 }
 
 TEST_F(MarkResultsTest, a_pass_of_more_hits_than_a_16_bit_count_holds_still_completes) {
@@ -203,6 +204,113 @@ TEST_F(MarkResultsTest, an_open_that_leaves_no_file_current_looks_the_file_up_by
   EXPECT_EQ(MarksOf(1), (std::set<int>{2}));
   EXPECT_TRUE(MarksOf(0).empty());
 }
+
+// A hit costs its open and the lookup of the file that the open made
+// current; with KeepCurrent, one lookup by name before that. Each lookup is
+// FInfo 'Z' alone once the slots have been read.
+TEST_F(MarkResultsTest, a_hit_asks_for_no_slot_name_that_the_pass_holds_already) {
+  const Forms progress = {"Pause 1", "Screen 1"};
+  auto hit = [&](Forms before, const std::string& name, int line) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%05d", line);
+    before.insert(before.end(), {"Mark " + std::to_string(line),
+                                 "Msg 1  Korvo 0.6c Now marking... [" + name + std::string(12 - name.size(), ' ') + "]:(" +
+                                     text + ")"});
+    before.insert(before.end(), progress.begin(), progress.end());
+    return before;
+  };
+  auto join = [](std::vector<Forms> parts) {
+    Forms all;
+    for (const Forms& part : parts) all.insert(all.end(), part.begin(), part.end());
+    return all;
+  };
+  const Forms end = {"Msg 1 Complete mark.", "Pause 30", "Screen 1"};
+  editor_.model.OpenMemoryFile("MAIN.C", {"1", "2", "3", "4"});
+  editor_.model.AddMemoryDiskFile("SUB.C", {"1", "2", "3", "4"});
+  WriteResults("SUB.C 2: a\nSUB.C 4: b\n");
+  EXPECT_EQ(Mark(), kMarkDone);
+  EXPECT_EQ(Requests(), join({{"FInfo Z"},
+                              hit({"FOpen 0 SUB.C", "FInfo Z", "Macro $M16F!2."}, "SUB.C", 2),
+                              hit({"FOpen 0 SUB.C", "FInfo Z", "Macro $M16F!2."}, "SUB.C", 4), end}));
+
+  standin::Harness keeping;
+  KeepCurrent = 1;
+  keeping.model.OpenMemoryFile("MAIN.C", {"1", "2", "3", "4"});
+  keeping.model.AddMemoryDiskFile("SUB.C", {"1", "2", "3", "4"});
+  WriteResults("MAIN.C 1: a\nSUB.C 2: b\nMAIN.C 3: c\n");
+  EXPECT_EQ(Mark(), kMarkDone);
+  EXPECT_EQ(ShortForms(keeping.model.log()),
+            join({{"FInfo Z"}, hit({"FInfo Z"}, "MAIN.C", 1),
+                  hit({"FInfo Z", "FOpen 0 SUB.C", "FInfo Z", "Macro $M16F!2."}, "SUB.C", 2),
+                  hit({"FInfo Z", "Macro $M16F!1."}, "MAIN.C", 3), end}));
+}
+
+// A hit on "./" names the directory: no slot can hold it, so no lookup
+// reads a slot for it, and the pass ends as for any file not found.
+TEST_F(MarkResultsTest, a_hit_on_the_current_directory_reads_no_slot_and_gives_19) {
+  for (const char* name : {"./", ".\\"}) {
+    for (uint16_t keep : {0, 1}) {
+      standin::Harness editor;
+      editor.model.OpenMemoryFile("MAIN.C", {"1"});
+      editor.model.OpenMemoryFile("SUB.C", {"1"});
+      editor.model.SetCurrent(0);  // so that the pass's first lookup reads no slot either
+      KeepCurrent = keep;
+      WriteResults(std::string(name) + " 1: a\n");
+      EXPECT_EQ(Mark(), kHitFileNotFound) << name << " KeepCurrent " << keep;
+      for (const std::string& asked : OnlyOf(editor.model.log(), "FInfo")) EXPECT_EQ(asked, "FInfo Z") << name;
+      EXPECT_EQ(editor.model.state().messages.back().text,
+                std::string("タグ中のファイル管理番号が見つかりません[") + name + "]");
+    }
+  }
+}
+
+// The open of the 33rd file makes current a file that no slot letter
+// names. Its hit must not be marked in another open file whose name ends
+// the same (SRC/X.C for ./x.c): the pass ends there with 19, whatever the
+// options.
+struct PassOptions {
+  uint16_t keepCurrent, prepareFiles;
+};
+
+void PrintTo(const PassOptions& o, std::ostream* out) {
+  *out << "KeepCurrent " << (o.keepCurrent ? "on" : "off") << " PrepareFiles " << (o.prepareFiles ? "on" : "off");
+}
+
+class ThirtyThirdFile : public MarkResultsTest, public testing::WithParamInterface<PassOptions> {};
+
+TEST_P(ThirtyThirdFile, ends_the_pass_with_19_rather_than_mark_a_file_of_a_similar_name) {
+  KeepCurrent = GetParam().keepCurrent;
+  PrepareFiles = GetParam().prepareFiles;
+  editor_.model.OpenMemoryFile("MAIN.C", {"x"});
+  editor_.model.OpenMemoryFile("_KORVO_.TMP", {"x"});
+  editor_.model.SetCurrent(0);
+  editor_.model.SetDirectory(dir_.string());
+  auto disk_file = [&](const std::string& name) {
+    fs::create_directories((dir_ / name).parent_path());
+    std::ofstream(dir_ / name) << "1\n2\n3\n4\n5\n";
+  };
+  disk_file("src/x.c");
+  std::string results = "src/x.c 1: a\n";
+  for (int i = 1; i <= 29; ++i) {
+    std::string name = "f" + std::to_string(i) + ".c";
+    disk_file(name);
+    results += name + " 1: a\n";
+  }
+  disk_file("x.c");
+  WriteResults(results + "./x.c 5: t\n");
+  EXPECT_EQ(Mark(), kHitFileNotFound);
+  EXPECT_EQ(LastMessage(), "タグ中のファイル管理番号が見つかりません[./X.C]");
+  const auto& files = editor_.model.state().files;
+  ASSERT_EQ(files.size(), 33u);
+  EXPECT_EQ(files[2].name, "SRC/X.C");
+  EXPECT_EQ(files[2].marks, (std::set<int>{1}));
+  EXPECT_TRUE(files[32].marks.empty());
+  EXPECT_EQ(Only("Mark").size(), 30u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Options, ThirtyThirdFile,
+                         testing::Values(PassOptions{0, 0}, PassOptions{0, 1}, PassOptions{1, 0}, PassOptions{1, 1}),
+                         ReadableCaseName());
 
 TEST_F(MarkResultsTest, a_hit_on_a_last_line_without_lf_is_marked) {
   editor_.model.OpenMemoryFile("SUB.C", {"1", "2", "3"});

@@ -80,18 +80,27 @@ void KorvoWatch::Stop() {
   int strongest = StrongestSent();
   if (strongest == SIGTERM) news_.push_back("^C again: the view sent SIGTERM to Korvo and its commands");
   if (strongest == SIGKILL) news_.push_back("^C a third time: the view sent SIGKILL to Korvo and its commands");
-  // What ignored SIGTERM would run on with nobody to see it. What is still
-  // on its way out is given a moment first.
-  if (strongest == SIGTERM) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kTermGraceMs);
-    while (GroupLives(group_) && std::chrono::steady_clock::now() < deadline)
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    if (GroupLives(group_)) {
-      killpg(group_, SIGKILL);
-      news_.push_back("what outlived SIGTERM got SIGKILL");
-    }
-  }
+  EndWhatIsLeft(strongest == SIGTERM || strongest == SIGKILL);
   group_ = -1;
+}
+
+// Korvo has ended, and nothing of its run should go on unseen: a command
+// whose shell ended under it (^\ ends the shell, a tool that catches
+// SIGQUIT goes on), or one that ignored the SIGTERM of the keys. What is
+// on its way out is given a moment first.
+void KorvoWatch::EndWhatIsLeft(bool term_sent) {
+  if (!GroupLives(group_)) return;
+  if (!term_sent) {
+    killpg(group_, SIGTERM);
+    killpg(group_, SIGCONT);
+    news_.push_back("what was left of the run when Korvo ended got SIGTERM");
+  }
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kTermGraceMs);
+  while (GroupLives(group_) && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  if (!GroupLives(group_)) return;
+  killpg(group_, SIGKILL);
+  news_.push_back("what outlived SIGTERM got SIGKILL");
 }
 
 std::vector<std::string> KorvoWatch::TakeNews() {
@@ -199,11 +208,14 @@ void KorvoWatch::LookForStops() {
     if (process == group_) {
       kill(process, SIGCONT);
       Note("Korvo was stopped; the view let it go on");
-    } else if (Contains(ended_, process)) {
+      continue;
+    }
+    std::string name = ProcessName(process);  // before it goes
+    if (name.empty()) name = "a command";
+    if (Contains(ended_, process)) {
       kill(process, SIGKILL);
-      Note(ProcessName(process) + " stopped again; the view sent it SIGKILL");
+      Note(name + " stopped again; the view sent it SIGKILL");
     } else {
-      std::string name = ProcessName(process);
       kill(process, SIGTERM);
       kill(process, SIGCONT);
       ended_.push_back(process);

@@ -53,8 +53,8 @@ class KorvoWatch {
 
   // Korvo has started as the leader of group (in the parent, at once).
   void Start(pid_t group);
-  // Korvo has ended: the terminal is the view's again. Processes of its
-  // group that outlived a SIGTERM of the keys get SIGKILL.
+  // Korvo has ended: the terminal is the view's again. What is left of
+  // its process group gets SIGTERM, and SIGKILL when it outlives that.
   void Stop();
   // What the watch did during the run, a phrase each; taken once.
   std::vector<std::string> TakeNews();
@@ -75,6 +75,7 @@ class KorvoWatch {
   void KeepModes();
   void LookForStops();
   void ReadTyped();
+  void EndWhatIsLeft(bool term_sent);
   void Note(const std::string& news);
 
   int fd_;

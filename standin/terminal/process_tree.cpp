@@ -1,19 +1,33 @@
 #include "standin/terminal/process_tree.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 
 #include <dirent.h>
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace standin::terminal {
 
 namespace {
 
+// All of a small file of /proc, or what could be read of it: a process
+// that ends meanwhile leaves its files unreadable (ESRCH), which reads as
+// nothing.
 std::string ReadFile(const std::string& path) {
-  std::ifstream in(path);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  std::string text;
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return text;
+  char bytes[4096];
+  while (true) {
+    ssize_t got = read(fd, bytes, sizeof bytes);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    text.append(bytes, static_cast<std::size_t>(got));
+  }
+  close(fd);
+  return text;
 }
 
 // The children of every thread of process.

@@ -98,11 +98,12 @@ answer() {
   keys Enter
 }
 
-# search WORD FILES: a run of the option string offered (t at first):
-# the search word and the file pattern answered.
+# search WORD FILES: a run of the empty option string (search mode and tag
+# jump), the search word and the file pattern answered.
 search() {
   keys F9
   wait_until "the option prompt" message_has "Korvo option string"
+  keys C-u
   answer ""
   wait_until "the search word prompt" message_has "Search Word? ->"
   answer "$1"
@@ -110,16 +111,21 @@ search() {
   answer "$2"
 }
 
-# Waits for the line that says how Korvo ended, leaving any screen of
-# held output on the way with Enter.
-wait_for_end() {
+# wait_past_held WHAT COMMAND...: wait_until, leaving any screen of held
+# output on the way with Enter.
+wait_past_held() {
+  local what=$1
+  shift
   local deadline=$((SECONDS + patience))
-  until message_has "Korvo ended: "; do
-    [ $SECONDS -ge $deadline ] && fail "waited ${patience}s for Korvo's end"
+  until "$@"; do
+    [ $SECONDS -ge $deadline ] && fail "waited ${patience}s for $what"
     if screen_has "Press a key to return to the editor."; then keys Enter; fi
     sleep 0.05
   done
 }
+
+# The line that says how Korvo ended, past any held output.
+wait_for_end() { wait_past_held "Korvo's end" message_has "Korvo ended: "; }
 
 # The view has switched the terminal's signal keys on for Korvo's run: it
 # does once Korvo has been left alone for a moment.

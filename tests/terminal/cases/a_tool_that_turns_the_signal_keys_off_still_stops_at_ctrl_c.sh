@@ -16,7 +16,10 @@ cat > "$work/bin/izgrep" <<TOOL
 stty -isig 2>> "$log" && echo "stdin changed" >> "$log"
 { stty -isig < /dev/tty; } 2>> "$log" && echo "/dev/tty changed" >> "$log"
 echo \$\$ > "$work/tool.pid"
-while :; do stty -isig < "\$(cat "$work/tty.name")" && echo changed >> "$log"; sleep 0.01; done
+tty=\$(cat "$work/tty.name")
+# Once the view has switched the signal keys on, they go off again and again.
+until stty -a < "\$tty" | grep -Eq '(^| )isig( |\$)'; do sleep 0.01; done
+while :; do stty -isig < "\$tty" && echo changed >> "$log"; sleep 0.01; done
 TOOL
 chmod +x "$work/bin/izgrep"
 

@@ -9,7 +9,7 @@
 
 // Filled by YMSVC_FInfo; overwritten by every call.
 struct FileInfo {
-  uint8_t first;       // CL of the answer, not used
+  uint8_t first;       // CL: the number of the slot named (FFh: none); after 'Z', the current file's
   uint8_t second;      // CH of the answer, not used
   int16_t openCount;   // DX: files open in the editor; meaningful after 'Z'
   FarAddress name;     // ES:BX: the file's name in the editor's memory

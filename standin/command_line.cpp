@@ -5,7 +5,7 @@ namespace standin {
 const char kCommandLineUsage[] =
     "usage: yumo-standin [--korvo PATH] [FILE...]     the editor on the terminal\n"
     "       yumo-standin --script SCENARIO [--korvo PATH] [--output FILE] [--keep-temp]\n"
-    "                    [--transport shared|socket] [--count-requests]\n"
+    "                    [--transport shared|shared-unbatched|socket] [--count-requests]\n"
     "       yumo-standin --help | --version\n";
 
 bool ParseCommandLine(const std::vector<std::string>& arguments, CommandLine& line, std::string& error) {
@@ -45,8 +45,8 @@ bool ParseCommandLine(const std::vector<std::string>& arguments, CommandLine& li
       if (script_only.empty()) script_only = arg;
     } else if (arg == "--transport") {
       if (!value(line.transport)) return false;
-      if (line.transport != "shared" && line.transport != "socket") {
-        error = "option --transport takes shared or socket, not " + line.transport;
+      if (line.transport != "shared" && line.transport != "shared-unbatched" && line.transport != "socket") {
+        error = "option --transport takes shared, shared-unbatched or socket, not " + line.transport;
         return false;
       }
       if (script_only.empty()) script_only = arg;

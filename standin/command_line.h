@@ -1,7 +1,7 @@
 // yumo-standin's command line, for both faces:
 //   yumo-standin [--korvo PATH] [--] [FILE...]          the terminal view
 //   yumo-standin --script SCENARIO [--korvo PATH] [--output FILE] [--keep-temp]
-//                [--transport shared|socket] [--count-requests]
+//                [--transport shared|shared-unbatched|socket] [--count-requests]
 //   yumo-standin --help | --version
 #pragma once
 

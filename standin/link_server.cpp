@@ -1,5 +1,6 @@
 #include "standin/link_server.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -9,6 +10,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -106,22 +108,28 @@ Exec BuildExec(const ChildLaunch& launch, int child_fd, int region_fd) {
   _exit(127);
 }
 
-// Waits for the child, killing it once the time is up.
+// Waits for the child, killing it once the time is up. A descriptor for the
+// process turns readable the moment it ends, so a short run costs what it
+// does, not the rest of a polling interval; a kernel without one is polled.
 int WaitForChild(pid_t child, int seconds, bool& timed_out) {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
   int status = 0;
+  int process_fd = static_cast<int>(syscall(SYS_pidfd_open, child, 0));
   while (true) {
     pid_t done = waitpid(child, &status, WNOHANG);
-    if (done == child) return status;
-    if (done < 0 && errno != EINTR) return status;
+    if (done == child || (done < 0 && errno != EINTR)) break;
     if (std::chrono::steady_clock::now() >= deadline) {
       timed_out = true;
       kill(child, SIGKILL);
       waitpid(child, &status, 0);
-      return status;
+      break;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (process_fd >= 0) SocketReadable(process_fd, static_cast<int>(std::clamp<long long>(left.count(), 0, 1000)));
+    else std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
+  if (process_fd >= 0) close(process_fd);
+  return status;
 }
 
 // The program stages everything in the transfer segment; a request that
@@ -225,27 +233,15 @@ Arrival AwaitRequest(int fd, hostlink::SharedRegion* region, RegionUse& use, uin
 bool LinkServer::Serve(int fd, hostlink::SharedRegion* region, int timeout_seconds, ServeResult& result) {
   uint32_t region_seq = 0;
   RegionUse use = region ? RegionUse::kUndecided : RegionUse::kLeft;
-  for (int number = 1;; ++number) {
+  int number = 0;
+  while (true) {
     Arrival arrival = AwaitRequest(fd, region, use, region_seq + 1, timeout_seconds);
     if (arrival.kind == Arrival::Kind::kGone) return result.events.push_back(arrival.why), true;
     bool by_region = arrival.kind == Arrival::Kind::kRegion;
     if (!by_region && use == RegionUse::kUndecided) use = RegionUse::kLeft;
-    hostlink::Request& request = request_;
-    std::string error;
-    if (by_region) {
-      ++region_seq;
-      // Copied out first: the program may go on writing into the region.
-      std::size_t size = 0;
-      if (!hostlink::CopyIncoming(*region, region_copy_.data(), region_copy_.size(), size)) {
-        error = "frame larger than 1 MiB";
-      } else {
-        hostlink::BufferSource source(region_copy_.data(), size);
-        error = hostlink::DecodeRequest(source, request);
-        if (error.empty() && source.left() != 0) error = "request longer than its frame";
-      }
-    } else {
+    if (!by_region) {
       hostlink::FdSource source(fd);
-      error = hostlink::DecodeRequest(source, request);
+      std::string error = hostlink::DecodeRequest(source, request_);
       // A program that ends without reading the whole of an answer (as
       // after a broken one) resets the link rather than closing it; how
       // much it read first is a matter of timing, so both read the same.
@@ -253,41 +249,75 @@ bool LinkServer::Serve(int fd, hostlink::SharedRegion* region, int timeout_secon
         return result.events.push_back("the program closed the link"), true;
       if (!error.empty() && source.timed_out_before_frame())
         return result.events.push_back("no request came in time; link closed"), true;
-    }
-    if (error.empty()) error = CheckRequest(request);
-    if (!error.empty()) {
-      result.events.push_back("broken request frame: " + error + "; link closed");
-      return true;
-    }
-    hostlink::Answer& answer = answer_;
-    if (!editor_.Serve(request, answer)) {
-      result.events.push_back("the editor closed the link instead of answering #" + std::to_string(number));
-      return true;
-    }
-    hostlink::SharedRegion* answer_region = by_region ? region : nullptr;
-    if (std::optional<Fault> fault = TakeFault(number, request)) {
-      result.events.push_back(std::string("fault ") + FaultName(*fault) + " in the answer to #" +
-                              std::to_string(number));
-      if (!SendFault(*fault, request, answer, fd, answer_region, region_seq))
-        return *fault != Fault::kVanish && *fault != Fault::kStall;
+      Outcome outcome = ServeOne(++number, error, true, fd, nullptr, 0, result);
+      if (outcome != Outcome::kNext && outcome != Outcome::kAnswered) return outcome == Outcome::kClosedWake;
       continue;
     }
-    // Grown, never shrunk: a resize up would clear the bytes for every answer.
-    if (std::size_t needed = hostlink::AnswerFrameSize(answer); frame_.size() < needed) frame_.resize(needed);
+    ++region_seq;
+    // Copied out first: the program may go on writing into the region.
     std::size_t size = 0;
-    hostlink::EncodeAnswerInto(answer, frame_.data(), frame_.size(), size);
-    if (answer_region) {
-      // Encoded here and copied over in one go, not written field by field
-      // into lines that the program reads as it waits.
-      if (region->Publish(frame_.data(), size, region_seq)) continue;
-      error = "answer larger than the shared area";
-    } else {
-      error = hostlink::WriteFrame(fd, frame_.data(), size);
-      if (error.empty()) continue;
+    if (!hostlink::CopyIncoming(*region, region_copy_.data(), region_copy_.size(), size)) {
+      result.events.push_back("broken request frame: frame larger than 1 MiB; link closed");
+      return true;
     }
-    result.events.push_back(error + "; link closed");
-    return true;
+    // A batch: frames back to back, served in order; only the last one's
+    // answer goes back. Without batches offered, one frame fills the length.
+    hostlink::BufferSource source(region_copy_.data(), size);
+    bool batches = region->takes_batches();
+    Outcome outcome = Outcome::kNext;
+    do {
+      std::string error = hostlink::DecodeRequest(source, request_);
+      if (error.empty() && !batches && source.left() != 0) error = "request longer than its frame";
+      outcome = ServeOne(++number, error, source.left() == 0, fd, region, region_seq, result);
+    } while (outcome == Outcome::kNext && source.left() != 0);
+    if (outcome != Outcome::kNext && outcome != Outcome::kAnswered) return outcome == Outcome::kClosedWake;
   }
+}
+
+// Serves request_ (decoded with error), request number number; last says
+// whether its answer is the one to send.
+LinkServer::Outcome LinkServer::ServeOne(int number, std::string error, bool last, int fd,
+                                         hostlink::SharedRegion* region, uint32_t region_seq,
+                                         ServeResult& result) {
+  hostlink::Request& request = request_;
+  if (error.empty()) error = CheckRequest(request);
+  if (!error.empty()) {
+    result.events.push_back("broken request frame: " + error + "; link closed");
+    return Outcome::kClosedWake;
+  }
+  hostlink::Answer& answer = answer_;
+  if (!editor_.Serve(request, answer)) {
+    result.events.push_back("the editor closed the link instead of answering #" + std::to_string(number));
+    return Outcome::kClosedWake;
+  }
+  if (std::optional<Fault> fault = TakeFault(number, request)) {
+    result.events.push_back(std::string("fault ") + FaultName(*fault) + " in the answer to #" +
+                            std::to_string(number));
+    // In a batch the broken answer goes back at once, in place of the last
+    // frame's: the program ends on it, as it would have at this request.
+    ++result.answers;
+    if (!SendFault(*fault, request, answer, fd, region, region_seq))
+      return *fault != Fault::kVanish && *fault != Fault::kStall ? Outcome::kClosedWake : Outcome::kClosed;
+    return Outcome::kAnswered;
+  }
+  // A posted request's answer is never read: the next frame goes on.
+  if (!last) return Outcome::kNext;
+  ++result.answers;
+  // Grown, never shrunk: a resize up would clear the bytes for every answer.
+  if (std::size_t needed = hostlink::AnswerFrameSize(answer); frame_.size() < needed) frame_.resize(needed);
+  std::size_t size = 0;
+  hostlink::EncodeAnswerInto(answer, frame_.data(), frame_.size(), size);
+  if (region) {
+    // Encoded here and copied over in one go, not written field by field
+    // into lines that the program reads as it waits.
+    if (region->Publish(frame_.data(), size, region_seq)) return Outcome::kNext;
+    error = "answer larger than the shared area";
+  } else {
+    error = hostlink::WriteFrame(fd, frame_.data(), size);
+    if (error.empty()) return Outcome::kNext;
+  }
+  result.events.push_back(error + "; link closed");
+  return Outcome::kClosedWake;
 }
 
 ServeResult LinkServer::Run(const ChildLaunch& launch) {
@@ -299,9 +329,10 @@ ServeResult LinkServer::Run(const ChildLaunch& launch) {
     return result;
   }
   hostlink::SharedRegion region;
-  bool offer = launch.link == LinkKind::kSocket && launch.transport == Transport::kShared;
+  bool offer = launch.link == LinkKind::kSocket && launch.transport != Transport::kSocket;
+  uint32_t capabilities = launch.transport == Transport::kShared ? hostlink::kTakesBatches : 0;
   // An editor that cannot make the region still serves the socket.
-  if (offer && !region.Create()) offer = false;
+  if (offer && !region.Create(capabilities)) offer = false;
   Exec exec = BuildExec(launch, ends.child, offer ? region.fd() : -1);
   pid_t child = fork();
   if (child == 0) StartChild(launch, exec, ends.child, offer ? region.fd() : -1);

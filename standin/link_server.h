@@ -23,6 +23,7 @@ namespace standin {
 // keeps to the socket), or offers nothing.
 enum class Transport {
   kShared,
+  kSharedWithoutBatches,  // the region with a capability word of 0: one frame a request
   kSocket,
 };
 
@@ -90,6 +91,7 @@ struct ChildLaunch {
 struct ServeResult {
   int wait_status = 0;              // as waitpid gives it
   std::vector<std::string> events;  // what happened on the link, in order
+  int answers = 0;                  // answers sent: one a batch where batches are taken
   bool timed_out = false;
 };
 
@@ -107,6 +109,12 @@ class LinkServer {
  private:
   std::optional<Fault> TakeFault(int number, const hostlink::Request& request);
   bool Serve(int fd, hostlink::SharedRegion* region, int timeout_seconds, ServeResult& result);
+  // How one request of a batch (or the only one) went: the next may be
+  // served; its answer (a broken one) went back and the rest of its batch
+  // is dropped; or the link is done, the program to be woken or not.
+  enum class Outcome { kNext, kAnswered, kClosedWake, kClosed };
+  Outcome ServeOne(int number, std::string error, bool last, int fd, hostlink::SharedRegion* region,
+                   uint32_t region_seq, ServeResult& result);
 
   hostlink::Editor& editor_;
   std::vector<FaultPlan> faults_;

@@ -68,7 +68,9 @@ int main(int argc, char** argv) {
   settings.scenario_dir = fs::canonical(fs::absolute(options.script)).parent_path().string();
   settings.keep_temp = options.keep_temp;
   settings.count_requests_only = options.count_requests;
-  settings.transport = options.transport == "socket" ? standin::Transport::kSocket : standin::Transport::kShared;
+  settings.transport = options.transport == "socket"             ? standin::Transport::kSocket
+                       : options.transport == "shared-unbatched" ? standin::Transport::kSharedWithoutBatches
+                                                                 : standin::Transport::kShared;
   // The output file is made with the first line, so that a scenario that
   // cannot be set up leaves an earlier transcript there as it was.
   std::FILE* out = options.output.empty() ? stdout : nullptr;

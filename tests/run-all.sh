@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 
 packages=(cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev libncurses-dev tmux locales
           clang libclang-rt-dev llvm
-          neovim libatomic1)  # neovim: the Neovim host and its tests (label nvim)
+          neovim)  # the Neovim host and its tests (label nvim)
 missing=()
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")

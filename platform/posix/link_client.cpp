@@ -1,6 +1,8 @@
 // The program's side of the editor link: far addresses by staging into the
 // transfer segment, one frame out and one frame back per interrupt, over
 // the shared region when the editor offers one and over the socket else.
+// Where the region's editor takes batches, requests whose answers are never
+// read wait in its request area and go with the next awaited one.
 // Texts are staged straight into the request frame and answers are read in
 // place in a private copy, so a request costs no allocation.
 #include <cerrno>
@@ -19,6 +21,8 @@
 #include "platform/host_interrupt.h"
 #include "platform/posix/in_process_editor.h"
 #include "platform/posix/link_frame.h"
+#include "platform/posix/posted_requests.h"
+#include "platform/posix/result_file_posix.h"
 #include "platform/posix/shared_link.h"
 #include "platform/system.h"
 
@@ -49,6 +53,9 @@ struct LinkState {
   bool fd_resolved = false;
   hostlink::SharedRegion shared;
   uint32_t seq = 0;          // number of the last request over the region
+  // Bytes of posted frames in the region's request area, not yet sent.
+  std::size_t posted = 0;
+  bool exiting = false;  // the process is ending: a broken link ends it at once
   uint32_t next_offset = 0;  // free space in the transfer segment
   int input_count = 0;
   int output_count = 0;
@@ -70,7 +77,16 @@ constinit LinkState link_state;
 LinkState& State() { return link_state; }
 
 [[noreturn]] void BrokenLink(const char* why) {
+  LinkState& state = State();
+  // Nothing more goes to an editor that broke the link.
+  state.posted = 0;
   std::fprintf(stderr, "korvo: editor link broken: %s\n", why);
+  if (state.exiting) {
+    // Already inside exit(): the status can only change by ending here.
+    DeleteCreatedResultFile();
+    std::fflush(nullptr);
+    _exit(1);
+  }
   ExitProgram(1);
 }
 
@@ -110,6 +126,12 @@ void HangUpOnExit() {
   state.shared.Nudge();
 }
 
+// A run that returns from main still owes the editor what it posted last.
+void SendPostedOnExit() {
+  State().exiting = true;
+  SendPostedRequests();
+}
+
 // The shared region named by YMSVC_SHM, taken when it is sound. It is
 // mapped and its descriptor closed, so that no command inherits it; a
 // descriptor that is no sound region is left as it is (it may be one the
@@ -125,6 +147,8 @@ void TakeSharedRegion(LinkState& state) {
     socklen_t size = sizeof peer;
     if (getsockopt(state.fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0) state.shared.set_peer(peer.pid);
     std::atexit(HangUpOnExit);
+    // Registered after the hang-up, so that it runs before it.
+    if (state.shared.takes_batches()) std::atexit(SendPostedOnExit);
     return;
   }
   // Refused, but still the editor's memory: no command may inherit it.
@@ -194,11 +218,14 @@ bool SocketHungUp(int fd) {
   BrokenLink("bytes on the socket beside the shared region");
 }
 
-std::size_t ExchangeShared(LinkState& state) {
+// Publishes the request area's first size bytes as the next request and
+// waits for its answer; returns the answer's size, copied out.
+std::size_t ExchangeShared(LinkState& state, std::size_t size) {
   hostlink::SharedRegion& shared = state.shared;
   uint32_t seq = ++state.seq;
   hostlink::MarkRunning(shared);
-  if (!shared.Publish(state.request, state.request_size, seq)) BrokenLink("request larger than the shared area");
+  state.posted = 0;
+  shared.PublishLength(static_cast<uint32_t>(size), seq);
   // The socket is looked at only after a wait, not before it sleeps as the
   // editor does: an editor that breaks off mid-frame hangs up before it
   // publishes the short frame, and the program is to report the frame.
@@ -209,10 +236,46 @@ std::size_t ExchangeShared(LinkState& state) {
     pollfd watch{state.fd, POLLIN | POLLRDHUP, 0};
     if (poll(&watch, 1, 0) > 0 && watch.revents) SocketSpoke(state.fd);
   }
-  std::size_t size = 0;
-  if (!hostlink::CopyIncoming(shared, state.answer, sizeof answer_copy, size))
-    BrokenLink(size > hostlink::kMaxFrameBytes ? "frame larger than 1 MiB" : "answer larger than the shared area");
-  return size;
+  std::size_t answer_size = 0;
+  if (!hostlink::CopyIncoming(shared, state.answer, sizeof answer_copy, answer_size))
+    BrokenLink(answer_size > hostlink::kMaxFrameBytes ? "frame larger than 1 MiB" : "answer larger than the shared area");
+  return answer_size;
+}
+
+// Checks an answer frame of size bytes in the private copy, as answering
+// a request with the staged output windows; a fault breaks the link.
+void DecodeOrBreak(LinkState& state, std::size_t size, hostlink::AnswerView& answer) {
+  if (const char* fault = hostlink::DecodeAnswer(state.answer, size, state.windows, state.output_count, answer)) {
+    // A short frame over the region is what an editor that closed the link
+    // in the middle of one leaves behind.
+    bool cut = std::strcmp(fault, "frame ends early") == 0 && state.shared.ok() && !state.in_process &&
+               SocketHungUp(state.fd);
+    BrokenLink(cut ? "link closed in the middle of a frame" : fault);
+  }
+}
+
+// Sends what was posted when the request now staged would not fit behind
+// it; the answer, to the last posted frame, is checked and dropped.
+void MakeRoom(LinkState& state) {
+  const hostlink::Channel& out = state.shared.outgoing();
+  if (state.posted == 0 || state.posted + state.request_size <= out.capacity) return;
+  hostlink::AnswerView answer;
+  // The staged request's windows do not belong to that answer.
+  int windows = state.output_count;
+  state.output_count = 0;
+  DecodeOrBreak(state, ExchangeShared(state, state.posted), answer);
+  state.output_count = windows;
+}
+
+// Writes the staged request into the request area behind what was posted;
+// returns the bytes the area then holds. A frame that cannot fit even alone
+// is the program's own fault.
+std::size_t WriteIntoRequestArea(LinkState& state) {
+  MakeRoom(state);
+  const hostlink::Channel& out = state.shared.outgoing();
+  if (state.posted + state.request_size > out.capacity) BrokenLink("request larger than the shared area");
+  std::memcpy(out.area + state.posted, state.request, state.request_size);
+  return state.posted + state.request_size;
 }
 
 std::size_t ExchangeSocket(LinkState& state) {
@@ -271,18 +334,19 @@ void RaiseHostInterrupt(RegisterBlock& regs) {
     return;
   }
   FinishRequest(state, regs);
-  std::size_t size = state.in_process ? ExchangeInProcess(state)
-                     : state.shared.ok() ? ExchangeShared(state)
-                                         : ExchangeSocket(state);
-
-  hostlink::AnswerView answer;
-  if (const char* fault = hostlink::DecodeAnswer(state.answer, size, state.windows, state.output_count, answer)) {
-    // A short frame over the region is what an editor that closed the link
-    // in the middle of one leaves behind.
-    bool cut = std::strcmp(fault, "frame ends early") == 0 && state.shared.ok() && !state.in_process &&
-               SocketHungUp(state.fd);
-    BrokenLink(cut ? "link closed in the middle of a frame" : fault);
+  bool region = !state.in_process && state.shared.ok();
+  if (region && state.shared.takes_batches() && state.output_count == 0 && AnswerNeverRead(regs)) {
+    // Posted: the registers stay as sent, which is how these services are
+    // answered, and which the next request carries on.
+    state.posted = WriteIntoRequestArea(state);
+    ClearStaging();
+    return;
   }
+  std::size_t size = state.in_process ? ExchangeInProcess(state)
+                     : region         ? ExchangeShared(state, WriteIntoRequestArea(state))
+                                      : ExchangeSocket(state);
+  hostlink::AnswerView answer;
+  DecodeOrBreak(state, size, answer);
   regs = answer.regs;
   // Without a window no block can write program memory (it would have
   // broken the frame), so most answers skip the walk.
@@ -290,6 +354,15 @@ void RaiseHostInterrupt(RegisterBlock& regs) {
   state.last = answer;
   state.have_last = true;
   ClearStaging();
+}
+
+void SendPostedRequests() {
+  LinkState& state = State();
+  if (state.posted == 0) return;
+  // Nothing is staged between requests, so no window can take a block.
+  ClearStaging();
+  hostlink::AnswerView answer;
+  DecodeOrBreak(state, ExchangeShared(state, state.posted), answer);
 }
 
 FarAddress FarForEditorRead(const void* data, uint16_t length) {

@@ -22,6 +22,7 @@
 #include <unistd.h>
 
 #include "platform/posix/command_child.h"
+#include "platform/posix/posted_requests.h"
 #include "platform/posix/test_hooks.h"
 #include "platform/posix/typed_text.h"
 #include "platform/system.h"
@@ -282,13 +283,17 @@ ResultClaim ClaimResultFile(const char* path) {
   return in_use ? ResultClaim::kInUse : ResultClaim::kUnclaimable;
 }
 
+// The editor carries out what was posted before the result file changes
+// on disk or a tool runs: it sees the disk as an unbatched run leaves it.
 void DropResultFile(const char* path) {
+  SendPostedRequests();
   struct stat info;
   if (lstat(path, &info) != 0) return;
   if (S_ISREG(info.st_mode) || S_ISLNK(info.st_mode)) unlink(path);
 }
 
 bool HoldResultFile(const char* path, bool create) {
+  SendPostedRequests();
   if (state.held >= 0 && state.path == path) return true;
   bool created = false;
   int fd = OpenForAppending(path, create, created);
@@ -316,6 +321,7 @@ bool HoldResultFile(const char* path, bool create) {
 }
 
 void RunResultCommand(const char* command, uint16_t toolLength) {
+  SendPostedRequests();
   if (command_hook) return command_hook(command);
   if (state.held < 0) return;
   // Never past the text's end, whatever length the caller worked out.
@@ -359,6 +365,7 @@ bool ResultFileIntact(const char* path) {
 }
 
 void ReleaseResultFile(const char* path) {
+  SendPostedRequests();
   if (state.path == path) DeleteHeld();
   Forget();
 }

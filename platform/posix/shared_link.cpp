@@ -171,7 +171,7 @@ void SharedRegion::Layout(bool editor, uint32_t request_offset, uint32_t request
   in_ = editor ? request : answer;
 }
 
-bool SharedRegion::Create() {
+bool SharedRegion::Create(uint32_t capabilities) {
   fd_ = memfd_create("korvo-link", MFD_CLOEXEC | MFD_ALLOW_SEALING);
   if (fd_ < 0) return false;
   // Sealed at its size, so that the program can map it without fearing a
@@ -197,6 +197,8 @@ bool SharedRegion::Create() {
   WriteWord(base_, region::kRequestArea + 4, kStandardCapacity);
   WriteWord(base_, region::kAnswerArea, answer_offset);
   WriteWord(base_, region::kAnswerArea + 4, kStandardCapacity);
+  WriteWord(base_, region::kCapabilities, capabilities);
+  capabilities_ = capabilities;
   Layout(true, request_offset, kStandardCapacity, answer_offset, kStandardCapacity);
   // Sleeping, not running, until the program has attached: till then the
   // editor waits in the kernel, and the first request must wake it.
@@ -233,6 +235,9 @@ bool SharedRegion::Attach(int fd, std::string& why) {
   }
   base_ = base;
   size_ = size;
+  // Bits this side does not know are left alone: a later editor may offer
+  // more than batches.
+  capabilities_ = ReadWord(base, region::kCapabilities);
   Layout(false, request_offset, request_capacity, answer_offset, answer_capacity);
   sides_.own_state->store(kSideRunning);
   sides_.own_cpu->store(sched_getcpu());

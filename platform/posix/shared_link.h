@@ -27,6 +27,7 @@ constexpr std::size_t kSize = 8;              // uint32: the whole region
 constexpr std::size_t kRequestArea = 12;      // uint32 offset, uint32 capacity
 constexpr std::size_t kAnswerArea = 20;       // uint32 offset, uint32 capacity
 constexpr std::size_t kAttached = 28;         // uint32: the version the program took, 0: none
+constexpr std::size_t kCapabilities = 32;     // uint32, written by the editor: what it takes beyond one frame
 constexpr std::size_t kRequestSeq = 64;       // uint32, written by the program
 constexpr std::size_t kRequestLength = 68;    // uint32
 constexpr std::size_t kAnswerSeq = 128;       // uint32, written by the editor
@@ -38,6 +39,10 @@ constexpr std::size_t kHeaderBytes = 320;
 // each way.
 constexpr std::size_t kStandardAreaOffset = 4096;
 }  // namespace region
+
+// Bits of the capability word. kTakesBatches: the request area may hold
+// several request frames back to back, served in order and answered once.
+constexpr uint32_t kTakesBatches = 1;
 
 // A side's state word: kRunning while it works or spins (worth spinning
 // for, when it runs on another CPU), kSleeping while it waits in the kernel.
@@ -67,9 +72,10 @@ class SharedRegion {
   SharedRegion(const SharedRegion&) = delete;
   SharedRegion& operator=(const SharedRegion&) = delete;
 
-  // Editor: makes a sealed memfd with the standard layout; fd() is then its
-  // descriptor (close-on-exec), to hand to the child. False with errno set.
-  bool Create();
+  // Editor: makes a sealed memfd with the standard layout and the
+  // capability word given; fd() is then its descriptor (close-on-exec), to
+  // hand to the child. False with errno set.
+  bool Create(uint32_t capabilities = kTakesBatches);
   // Program: maps the region behind fd and checks it. Any fault leaves the
   // region unused (the socket link then serves), with the reason in why.
   bool Attach(int fd, std::string& why);
@@ -81,6 +87,8 @@ class SharedRegion {
   int fd() const { return fd_; }
   void CloseFd();
   bool attached() const;  // editor: the program has taken the region
+  // Program: the editor's capability word said it takes batches.
+  bool takes_batches() const { return (capabilities_ & kTakesBatches) != 0; }
 
   // The direction this side writes into and the one it reads from.
   const Channel& outgoing() const { return out_; }
@@ -127,6 +135,7 @@ class SharedRegion {
   bool woke_peer_ = false;
   YieldPause yield_pause_;
   pid_t peer_ = 0;
+  uint32_t capabilities_ = 0;
 };
 
 // How a wait for the peer's next frame ended.

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/posix/posted_requests.h"
 #include "platform/posix/result_file_posix.h"
 #include "platform/posix/test_hooks.h"
 #include "platform/system.h"
@@ -29,6 +30,8 @@ const char* const* ProgramEnvironment() {
 }
 
 [[noreturn]] void ExitProgram(int status) {
+  // What the editor was asked to show or mark is done before the end.
+  SendPostedRequests();
   // A cancelled prompt, a faulty answer or a broken link: the run's last
   // step never comes, so what it made must not stay behind in TMP.
   DeleteCreatedResultFile();

@@ -29,7 +29,7 @@ hits=${3:-10000}
 files=10
 read -r -a transports <<< "${TRANSPORTS:-shared socket}"
 for transport in "${transports[@]}"; do
-  [[ $transport = shared || $transport = socket ]] || { echo "link_bench: no transport $transport" >&2; exit 2; }
+  [[ $transport = shared || $transport = shared-unbatched || $transport = socket ]] || { echo "link_bench: no transport $transport" >&2; exit 2; }
 done
 
 die() { echo "link_bench: $*" >&2; exit 2; }

@@ -7,9 +7,12 @@
 # includes its own start (about 30 ms). Prints median and min of RUNS runs
 # per case and the ratios. Every run is checked (exit 0, every hit marked).
 # With MEMORY_HITS (default 100000) it then runs that many hits through
-# Neovim once and prints its peak resident memory above its start.
+# Neovim once and prints its peak resident memory above its start, and
+# then QUICKFIX_RUNS (default 3) interleaved runs of as many hits with the
+# quickfix list and without it (g:korvo_quickfix false), to show what the
+# list costs.
 #
-#   [TRANSPORTS="socket shared"] [MEMORY_HITS=N] tests/bench/nvim_bench.sh [BUILD_DIR] [RUNS] [HITS]
+#   [TRANSPORTS="socket shared"] [MEMORY_HITS=N] [QUICKFIX_RUNS=N] tests/bench/nvim_bench.sh [BUILD_DIR] [RUNS] [HITS]
 set -euo pipefail
 export LC_ALL=C
 repo=$(cd "$(dirname "$0")/../.." && pwd)
@@ -75,4 +78,23 @@ if ((memory_hits > 0)); then
   read -r rss peak < "$work/memory"
   printf '%d hits through Neovim (shared region): %.2f s, resident at start %d KiB, peak %d KiB, %.1f MiB above the start\n' \
     "$memory_hits" "$(echo "$end - $start" | bc -l)" "$rss" "$peak" "$(echo "($peak - $rss) / 1024" | bc -l)"
+fi
+
+quickfix_runs=${QUICKFIX_RUNS:-3}
+if ((memory_hits > 0 && quickfix_runs > 0)); then
+  : > "$work/qf.1"; : > "$work/qf.0"
+  for ((r = 0; r < quickfix_runs; r++)); do
+    for qf in 1 0; do
+      start=$(now)
+      KORVO_NVIM_QUICKFIX=$qf KORVO_NVIM_COUNT=1 "$repo/tests/nvim/run-scenario" "$work/big/run.scenario" \
+        --korvo "$bin/korvo" --output "$work/out"
+      end=$(now)
+      check_transcript "$work/out" "$memory_hits" > /dev/null
+      echo "$end - $start" | bc -l >> "$work/qf.$qf"
+    done
+  done
+  read -r qm qmin _ < <(summarise < "$work/qf.1")
+  read -r nm nmin _ < <(summarise < "$work/qf.0")
+  printf '%d hits, %d interleaved runs each (seconds: median min): with the quickfix list %s %s, without %s %s\n' \
+    "$memory_hits" "$quickfix_runs" "$qm" "$qmin" "$nm" "$nmin"
 fi

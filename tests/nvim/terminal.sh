@@ -43,7 +43,8 @@ expect_line() {  # the cursor line of the screen's window holds a text
 
 await "one.c"
 keys ":Korvo t" Enter
-await "Search Word?"
+# The word prompt names the word it takes from the cursor (on "int").
+await "Search Word? [int] ->"
 keys "alpha" Enter
 await "Search Files?"
 keys "src/*.c" Enter
@@ -82,13 +83,21 @@ await "cl: not found"
 await "Korvo: the compiler was not found: sh: 1: cl: not found"
 if screen | grep -qF "Press ENTER"; then echo "FAIL: a run ends in a hit-enter prompt"; screen; exit 1; fi
 
+# ^C while "Complete mark." is held: the run ends as interrupted, with no
+# trace of the wait it broke.
+keys ":Korvo t alpha src/*.c" Enter
+await "Complete mark."
+keys C-c
+await "Korvo: interrupted"
+if screen | grep -qE "Error executing|host fault|traceback"; then echo "FAIL: ^C left a trace"; screen; exit 1; fi
+
 # :messages holds one line per run, not one per step of the walk.
 keys ":messages" Enter
-await "Korvo: the compiler was not found"
+await "Korvo: interrupted"
 if screen | grep -qE "hit [0-9]+ of|Now marking|Tagjump"; then
   echo "FAIL: :messages keeps the steps of a run"; screen; exit 1
 fi
-[ "$(screen | grep -c '^Korvo: ')" -eq 2 ] || { echo "FAIL: :messages does not hold one line per run"; screen; exit 1; }
+[ "$(screen | grep -c '^Korvo: ')" -eq 3 ] || { echo "FAIL: :messages does not hold one line per run"; screen; exit 1; }
 keys Enter
 keys ":qa!" Enter
 echo "terminal: the walk, the marks and the output after the run were seen at 80x24"

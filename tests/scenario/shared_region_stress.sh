@@ -5,7 +5,9 @@
 # while random stand-ins and korvos are stopped (SIGSTOP) for a few
 # milliseconds and continued at random moments; ROUNDS times over. Every
 # run must end with status 0 and a transcript byte for byte that of a calm
-# run over the socket: the same requests, the same final marks. A run that
+# run over the socket: the same requests, the same final marks. Both hosts
+# take batches of posted requests; the stand-in's odd runs offer a region
+# that takes none (capability word 0), so both ways meet the stops. A run that
 # hangs is killed after a minute and fails the test. Not a timed test: it
 # prints how long the rounds took and how many stops they saw, nothing more.
 # With --nvim the editor is headless Neovim with the Korvo plugin
@@ -107,14 +109,21 @@ start=$EPOCHREALTIME
 for ((round = 1; round <= rounds; round++)); do
   pids=()
   for ((i = 0; i < runs; i++)); do
-    driver_command shared "$work/run$i.transcript" taskset -c "${cpus[i % ${#cpus[@]}]}"
-    (exec "${driver[@]}" > "$work/run$i.out" 2>&1) &
+    transport=shared
+    if [[ $editor != nvim ]] && ((i % 2)); then transport=shared-unbatched; fi
+    driver_command "$transport" "$work/run$i.transcript" taskset -c "${cpus[i % ${#cpus[@]}]}"
+    # The status goes to a file: on a machine that starts processes fast,
+    # a pid can be taken again before the shell's wait asks for it.
+    rm -f "$work/run$i.status"
+    ("${driver[@]}" > "$work/run$i.out" 2>&1; echo $? > "$work/run$i.status") &
     pids+=($!)
   done
   while :; do
     live=()
-    for pid in "${pids[@]}"; do
-      if [[ -d /proc/$pid && $(cat "/proc/$pid/stat" 2>/dev/null | awk '{ print $3 }') != Z ]]; then live+=("$pid"); fi
+    # A run's shell is alive, so its pid its own, until it has written the
+    # status.
+    for ((i = 0; i < runs; i++)); do
+      [[ -e $work/run$i.status ]] || live+=("${pids[i]}")
     done
     ((${#live[@]})) || break
     pid=${live[RANDOM % ${#live[@]}]}
@@ -122,9 +131,9 @@ for ((round = 1; round <= rounds; round++)); do
     if [[ -n $host ]]; then stop_one "$host"; fi
     sleep 0.002
   done
+  wait "${pids[@]}" 2>/dev/null || true
   for ((i = 0; i < runs; i++)); do
-    status=0
-    wait "${pids[i]}" || status=$?
+    status=$(cat "$work/run$i.status")
     if ((status != 0)); then
       echo "round $round, run $i: the driver ended with status $status" >&2
       cat "$work/run$i.out" >&2

@@ -240,4 +240,44 @@ TEST_F(SharedLinkTest, an_idle_link_costs_neither_side_cpu_time) {
   EXPECT_LE(slow.editor_cpu_during_command, 0.01 * slow.command_wall + tick);
 }
 
+// Posted requests wait in the request area only until the next awaited
+// one or the command: the tool reads the file as the editor saved it, the
+// editor sees every request of the unbatched run in the same order, and a
+// host that takes no batches gets one round trip a request.
+TEST_F(SharedLinkTest, posted_requests_are_carried_out_before_the_command_in_the_order_of_an_unbatched_run) {
+  dir.Write("src/a.c", "int alpha;\n");
+  std::string tool = dir.Write("seehits", "#!/bin/sh\ncat src/a.c > seen.txt\nprintf 'src/a.c 1: int beta;\\n'\n");
+  chmod(tool.c_str(), 0755);
+  struct Outcome {
+    std::vector<std::string> transcript;
+    std::size_t requests = 0;
+    int answers = 0;
+  };
+  auto run = [&](standin::Transport transport) {
+    dir.Write("src/a.c", "int alpha;\n");
+    standin::ScriptedFace script;
+    standin::Model editor(script);
+    editor.SetDirectory(dir.path());
+    int slot = editor.OpenDiskFile("src/a.c");
+    editor.file(slot).lines = {"int beta;"};
+    editor.file(slot).changed = true;
+    script.QueueText("beta");
+    script.QueueText("src/*.c");
+    standin::LinkServer server(editor);
+    standin::ChildLaunch launch = Launch();
+    launch.transport = transport;
+    launch.environment.push_back("KORVO=seehits");
+    standin::ServeResult result = server.Run(launch);
+    EXPECT_EQ(standin::DescribeWaitStatus(result.wait_status), "exit 0") << dir.Read("stderr");
+    EXPECT_EQ(dir.Read("seen.txt"), "int beta;\n") << "the tool ran before the editor saved the file";
+    EXPECT_EQ(editor.state().files.at(0).marks, std::set<int>{1});
+    return Outcome{editor.TranscriptLines(), editor.log().size(), result.answers};
+  };
+  Outcome batched = run(standin::Transport::kShared);
+  Outcome unbatched = run(standin::Transport::kSharedWithoutBatches);
+  EXPECT_EQ(batched.transcript, unbatched.transcript);
+  EXPECT_EQ(unbatched.answers, static_cast<int>(unbatched.requests));
+  EXPECT_LT(batched.answers, static_cast<int>(batched.requests));
+}
+
 }  // namespace

@@ -51,7 +51,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, StandinCommandLine, testing::Values(
     LineCase{"script_over_the_socket", {"--script", "s", "--transport", "socket", "--count-requests"}, Face::kScript,
              ""},
     LineCase{"unknown_transport", {"--script", "s", "--transport", "pipe"}, Face::kScript,
-             "option --transport takes shared or socket, not pipe"},
+             "option --transport takes shared, shared-unbatched or socket, not pipe"},
     LineCase{"transport_without_script", {"--transport", "socket"}, Face::kTerminal,
              "option --transport needs --script"}),
     [](const testing::TestParamInfo<LineCase>& param) { return std::string(param.param.name); });

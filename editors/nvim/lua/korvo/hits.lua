@@ -48,9 +48,13 @@ end
 M.look_ahead = 200
 
 -- The quickfix entries: one per hit, with the text its result line gives,
--- or the marked line itself when no result line is found for it.
-function M.entries(self)
+-- or the marked line itself when no result line is found for it. With the
+-- searched word, the column of the word in that text: a search's text is
+-- the hit's line as the tool read it.
+function M.entries(self, word)
   local items, rl, at = {}, self.result_lines or {}, 1
+  local find, lower = string.find, string.lower
+  local word_lower = word and lower(word)
   for i = 1, self.n do
     local buf, line = self.bufs[i], self.lines[i]
     local t
@@ -67,16 +71,19 @@ function M.entries(self)
     end
     -- A NUL would make the text a Blob to setqflist(): shown as Neovim
     -- shows it in a buffer.
-    items[i] = { bufnr = buf, lnum = line, text = (t or ""):gsub("%z", "^@") }
+    t = t or ""
+    local col = word and (find(t, word, 1, true) or find(lower(t), word_lower, 1, true)) or nil
+    items[i] = { bufnr = buf, lnum = line, col = col, text = (t:gsub("%z", "^@")) }
   end
+  self.result_lines = nil
   return items
 end
 
 -- A new quickfix list of the hits, after the others (so :colder goes back
 -- to the one before), titled with what was run. None for a run without hits.
-function M.to_quickfix(self, title)
+function M.to_quickfix(self, title, word)
   if self.n == 0 then return false end
-  vim.fn.setqflist({}, " ", { title = title, items = M.entries(self) })
+  vim.fn.setqflist({}, " ", { title = title, items = M.entries(self, word) })
   return true
 end
 

@@ -12,10 +12,11 @@ M.last = { options = nil, answers = nil }
 -- ended. An interrupted run's complaint of korvo itself about the link it
 -- lost is no news and is left out.
 local function show_output(run, end_line)
-  local printed = table.concat(run.stdout)
+  local parts = { table.concat(run.stdout) }
   for line in table.concat(run.stderr):gmatch("[^\n]*\n?") do
-    if not (run.interrupted and line:match("^korvo: editor link broken")) then printed = printed .. line end
+    if not (run.interrupted and line:match("^korvo: editor link broken")) then parts[#parts + 1] = line end
   end
+  local printed = table.concat(parts)
   if printed ~= "" then
     local buf = api.nvim_create_buf(false, true)
     local lines = vim.split(printed:gsub("\n$", ""), "\n", { plain = true })

@@ -26,9 +26,21 @@ end
 local look = { sign_text = ">>", sign_hl_group = "KorvoMark", line_hl_group = "KorvoMarkLine", priority = 10 }
 
 -- Takes the sign's text and priority from the settings, at a run's start.
+-- A sign text Neovim refuses (empty, wider than two cells) would fail every
+-- mark: the default is taken instead, with a warning.
 function M.configure()
   local config = require("korvo.config")
-  look.sign_text, look.priority = config.get("sign_text"), config.get("sign_priority")
+  local text, priority = config.get("sign_text"), config.get("sign_priority")
+  local width = type(text) == "string" and vim.fn.strdisplaywidth(text) or 0
+  if width < 1 or width > 2 then
+    vim.notify("Korvo: g:korvo_sign_text must be one or two cells wide; using \">>\"", vim.log.levels.WARN)
+    text = ">>"
+  end
+  if type(priority) ~= "number" then
+    vim.notify("Korvo: g:korvo_sign_priority must be a number; using 10", vim.log.levels.WARN)
+    priority = 10
+  end
+  look.sign_text, look.priority = text, priority
 end
 
 -- Marks count lines from line in buf; lines outside the buffer are left

@@ -143,7 +143,19 @@ function M.run(opts)
   pcall(api.nvim_del_autocmd, leave)
   loud_timestamps()
   M.active = nil
-  if not serve_ok then run.link_end = "host fault: " .. tostring(serve_err) end
+  if not serve_ok then
+    -- ^C typed while a request waits on Neovim (a pause, a redraw) comes
+    -- as an error out of that wait: the run was interrupted, nothing broke.
+    if tostring(serve_err):find("Keyboard interrupt", 1, true) then
+      run.interrupted = true
+    else
+      -- The end line takes the fault's first line; its trace goes with
+      -- what korvo printed.
+      local first = tostring(serve_err):match("^[^\n]*")
+      run.link_end = "host fault: " .. first
+      run.stderr[#run.stderr + 1] = tostring(serve_err) .. "\n"
+    end
+  end
   link:close()
   if shared then shared:close() end
   if run.interrupted or not serve_ok then M.stop(run) end
@@ -207,7 +219,7 @@ function M.finish(run)
   if run.hits.n > 0 and config.get("quickfix") then
     local w = run.what
     local title = (w.word and (w.word .. " ") or (run.options .. ": ")) .. (w.files or "")
-    hits.to_quickfix(run.hits, "Korvo: " .. title)
+    hits.to_quickfix(run.hits, "Korvo: " .. title, require("korvo.walk").word(run))
   end
 end
 

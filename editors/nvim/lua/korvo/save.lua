@@ -28,7 +28,7 @@ local function buffers_have(n)
 end
 
 -- The question: its text, its choices, and what each choice means.
-M.question = "Korvo: %s unsaved changes. Before the search:"
+M.question = "Korvo: %s unsaved changes. Before the run:"
 M.choices = "&Write them\n&Search the files as on disk\n&Cancel the run"
 local meaning = { "write", "disk", "cancel" }
 

@@ -15,7 +15,9 @@ function M.word(run)
     if require("korvo.options").parse(run.options).mode ~= 0 then
       run.walk_word = false
     elseif type(typed) == "string" and typed ~= "" then
-      run.walk_word = typed
+      -- A word typed in single quotes reaches the tool without them.
+      local inner = typed:match("^'(.*)'$")
+      run.walk_word = inner and inner:gsub("'\\''", "'") or typed
     else
       run.walk_word = run.cursor_word or false
     end
@@ -60,7 +62,7 @@ function M.status_line(run, room)
   local at = run.walk_at
   if not at then return nil end
   local hint = "  (" .. M.keys_hint .. ")"
-  local line = string.format("hit %d of %d: %s", at.step, at.of, at.text)
+  local line = string.format("hit %d of %d: %s", at.step, at.of, (at.text:gsub("%c", " ")))
   line = require("korvo.messages").fit(line, room - vim.fn.strdisplaywidth(hint))
   return line .. hint
 end

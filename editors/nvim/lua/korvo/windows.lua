@@ -17,7 +17,7 @@ function M.usable(win)
   if bt == "" or bt == "acwrite" then return true end
   -- A buffer of no file is a memory file of the person's when listed, or
   -- Korvo's own result file; unlisted, it is some plugin's scratch window.
-  return bt == "nofile" and (vim.bo[buf].buflisted or vim.b[buf].korvo_result == true)
+  return bt == "nofile" and (vim.bo[buf].buflisted or require("korvo.result").is_own(buf))
 end
 
 local function chosen_window()

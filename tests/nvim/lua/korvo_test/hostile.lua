@@ -207,6 +207,7 @@ local function hostile_buffers()
   local names = {
     tmp .. "/new\nline.c", tmp .. "/esc\27[2J.c", tmp .. "/latin1-\233\255.c",
     tmp .. "/" .. string.rep("d", 200) .. "/" .. string.rep("n", 1200) .. ".c",
+    tmp .. "/$(touch pwned).c", tmp .. "/`touch pwned`;'.c",
   }
   local bufs = {}
   for i, name in ipairs(names) do
@@ -225,9 +226,15 @@ local function hostile_buffers()
   api.nvim_win_set_buf(0, current)
   vim.g.korvo_save = "disk"
   local out = "nul.c 1: a\0alpha\0b\nlong.c 1: " .. string.rep("z", 70000) .. " alpha\n"
-  local r = run_tool(out, { options = "t", keys = { "\14", "\14", "\14", "\27" } })
+  -- The walk over the hits, and the command once for every open buffer,
+  -- which takes the buffers' names into it.
+  for _, run in ipairs({ { options = "t", keys = { "\14", "\14", "\14", "\27" } }, { options = "o" } }) do
+    api.nvim_win_set_buf(0, current)
+    local r = run_tool(out, run)
+    check(r.exit_code == 0, "hostile buffers, options " .. run.options .. ": " .. run_mod.end_line(r))
+    check(uv.fs_stat(tmp .. "/pwned") == nil, "hostile buffers, options " .. run.options .. ": a name ran as a command")
+  end
   vim.g.korvo_save = nil
-  check(r.exit_code == 0, "hostile buffers: " .. run_mod.end_line(r))
   for i, b in ipairs(bufs) do
     local buf, name = b[1], b[2]
     check(api.nvim_buf_is_valid(buf) and api.nvim_buf_get_name(buf) == name, "hostile name " .. i .. ": renamed or gone")

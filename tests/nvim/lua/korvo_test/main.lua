@@ -12,6 +12,8 @@ end
 
 function M.main()
   local path = os.getenv("KORVO_NVIM_SCENARIO")
+  -- KORVO_NVIM_QUICKFIX=0: no quickfix list after the run (benchmarks).
+  if os.getenv("KORVO_NVIM_QUICKFIX") == "0" then vim.g.korvo_quickfix = false end
   local rss_start = memory()
   local ok, out, why = pcall(require("korvo_test.driver").run, path, {
     korvo = os.getenv("KORVO_NVIM_KORVO"), transport = os.getenv("KORVO_NVIM_TRANSPORT"),

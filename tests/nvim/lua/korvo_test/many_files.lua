@@ -10,7 +10,7 @@ local check = case.check
 local M = {}
 
 local function hit_line(i) return i % 5 + 2 end
-local function tree_file(i) return string.format("t/d%d/f%03d.c", i % 3 + 1, i) end
+local function tree_file(i) return string.format("t/d%d/e%d/f%03d.c", i % 3 + 1, i % 2, i) end
 
 local function make_tree(dir)
   for i = 1, 100 do
@@ -41,7 +41,8 @@ local function watcher(start_buf)
     -- At each key wait of the walk, the hit it stands on.
     if services.name(req) == "YMSVC_Yumo" and s.current then
       w.visited = w.visited or {}
-      w.visited[vim.fn.fnamemodify(api.nvim_buf_get_name(s.current), ":.") .. ":" .. s.cursor[s.current]] = true
+      w.last = vim.fn.fnamemodify(api.nvim_buf_get_name(s.current), ":.")
+      w.visited[w.last .. ":" .. s.cursor[s.current]] = true
     end
   end
   return w
@@ -52,7 +53,8 @@ function M.main(bin, transport)
   make_tree(dir)
   vim.cmd("edit own/b050.txt")
   local start = api.nvim_get_current_buf()
-  local files = "t/d1/*.c t/d2/*.c t/d3/*.c"
+  -- The tree, searched as a directory.
+  local files = "t"
 
   -- Marking only: every hit marked, the run ends on the buffer it began on.
   local w = watcher(start)
@@ -87,8 +89,7 @@ function M.main(bin, transport)
   check(reached == 300, "walk: reached " .. reached .. " of 300 hits")
   check(w.max_count <= 32, "walk: FInfo counted " .. w.max_count .. " files")
   check(w.moved == nil, "walk: " .. tostring(w.moved))
-  -- The result file lists t/d3 last, and f299.c last in it.
-  check(vim.fn.bufname() == tree_file(299), "walk: ended on " .. vim.fn.bufname() .. ", not on the last hit")
+  check(vim.fn.bufname() == w.last, "walk: ended on " .. vim.fn.bufname() .. ", not on the last hit " .. tostring(w.last))
 
   -- And again, with 400 buffers listed: a search of the own files.
   vim.cmd("buffer " .. start)

@@ -109,10 +109,12 @@ local function kinds_of_buffer()
   local gone = kit.buffer(tmp .. "/gone.c", { "still here" })
   os.remove(tmp .. "/gone.c")
 
-  -- Files whose write fails: their directory is a file (for anyone), or
-  -- cannot be written (except by root, who may write anywhere).
+  -- Files whose write fails: their directory is a file, a directory took
+  -- the file's place (for anyone), or their directory cannot be written
+  -- (except by root, who may write anywhere).
   kit.write(tmp .. "/plain", "")
-  local failing = { kit.buffer(tmp .. "/plain/new.c", { "no room" }) }
+  local failing = { kit.buffer(tmp .. "/plain/new.c", { "no room" }), kit.buffer(tmp .. "/now-a-dir.c", { "no room" }) }
+  uv.fs_mkdir(tmp .. "/now-a-dir.c", 448)
   if uv.getuid() ~= 0 then
     uv.fs_mkdir(tmp .. "/ro", 448)
     failing[2] = kit.buffer(tmp .. "/ro/new.c", { "no room" })

@@ -64,9 +64,10 @@ local function quickfix(tmp)
   check(qf_texts() == "stack.c:2:int x;", "quickfix: the second list holds " .. qf_texts())
   vim.cmd("colder")
   check(vim.fn.getqflist({ title = 0 }).title == "Korvo: stack_push *.c", "quickfix: :colder did not reach the first list")
-  vim.cmd("cc 2")
-  check(api.nvim_buf_get_name(0) == tmp .. "/stack.c" and api.nvim_win_get_cursor(0)[1] == 1,
-    "quickfix: :cc 2 went to " .. api.nvim_buf_get_name(0) .. " " .. api.nvim_win_get_cursor(0)[1])
+  vim.cmd("cc 3")
+  local cc = api.nvim_win_get_cursor(0)
+  check(api.nvim_buf_get_name(0) == tmp .. "/stack.c" and cc[1] == 3 and cc[2] == 15,
+    "quickfix: :cc 3 went to " .. api.nvim_buf_get_name(0) .. " " .. cc[1] .. "," .. cc[2])
 
   -- No match: the list stays as it was; the end line names what was looked for.
   local nr = vim.fn.getqflist({ nr = "$" }).nr
@@ -94,6 +95,21 @@ local function quickfix(tmp)
     "compiler mode: the title is " .. vim.fn.getqflist({ title = 0 }).title)
 end
 
+-- A jump of the walk puts the hit's line in the middle of the window.
+local function centred(tmp)
+  local lines = {}
+  for i = 1, 300 do lines[i] = "line " .. i end
+  lines[200] = "the needle here"
+  write(tmp .. "/long.txt", lines)
+  vim.cmd("silent %bwipe!")
+  vim.cmd("edit " .. tmp .. "/long.txt")
+  korvo("t", "needle", "long.txt")
+  local top, height = vim.fn.line("w0"), api.nvim_win_get_height(0)
+  check(api.nvim_win_get_cursor(0)[1] == 200 and math.abs(200 - (top + math.floor(height / 2))) <= 1,
+    "centred: line 200 with the window from " .. top .. ", " .. height .. " high")
+  check(api.nvim_win_get_cursor(0)[2] == 4, "centred: the cursor is in column " .. api.nvim_win_get_cursor(0)[2])
+end
+
 local function commands(tmp)
   write(tmp .. "/two words.c", { "a b", "say hello world", "hello" })
   vim.cmd("edit " .. vim.fn.fnameescape(tmp .. "/main.c"))
@@ -110,16 +126,17 @@ local function commands(tmp)
   vim.cmd("Korvo")
   check(last_said():match("^Korvo: no screen") ~= nil, "no screen, no options: " .. last_said())
 
-  -- Completion: option letters not given yet, then files after the word.
-  local complete = require("korvo.complete").korvo
-  local first = complete("", "Korvo ", 6)
+  -- Completion of the command line: option letters not given yet, then
+  -- files after the word.
+  local function complete(line) return vim.fn.getcompletion(line, "cmdline") end
+  local first = complete("Korvo ")
   check(vim.tbl_contains(first, "t") and vim.tbl_contains(first, "1"), "completion: options offered " .. table.concat(first, " "))
-  local after_t = complete("t1", "Korvo t1", 8)
+  local after_t = complete("Korvo t1")
   check(not vim.tbl_contains(after_t, "t1t") and not vim.tbl_contains(after_t, "t12") and vim.tbl_contains(after_t, "t1o"),
     "completion: after t1 offered " .. table.concat(after_t, " "))
-  check(#complete("", "Korvo t ", 8) == 0, "completion: something offered for the word")
+  check(#complete("Korvo t ") == 0, "completion: something offered for the word")
   vim.fn.chdir(tmp)
-  local files = complete("rep", "Korvo t stack_push rep", 22)
+  local files = complete("Korvo t stack_push rep")
   check(vim.tbl_contains(files, "report.c"), "completion: files offered " .. table.concat(files, " "))
 end
 
@@ -150,6 +167,12 @@ local function settings_and_looks(tmp)
   korvo("0", "stack_push", "report.c")
   vim.cmd("redraw")
   check(vim.fn.screenstring(2, 1) == "K", "settings: the sign drawn is " .. vim.fn.screenstring(2, 1))
+  -- One Neovim refuses: the default, a warning, and the marks made.
+  vim.g.korvo_sign_text = "toolong"
+  local before = #said
+  korvo("0", "stack_push", "report.c")
+  check(said[before + 1] and said[before + 1][1]:match("g:korvo_sign_text") and last_said() == "Korvo: 1 hit in 1 file",
+    "a sign text too wide: " .. last_said())
   vim.g.korvo_sign_text = nil
 
   -- A program that is not there: the end line names the setting.
@@ -219,7 +242,7 @@ function M.main(bin, root)
   vim.env.KORVO = nil
   vim.fn.chdir(tmp)
   highlights()
-  for _, case in ipairs({ quickfix, commands, histories, settings_and_looks, failure_first }) do
+  for _, case in ipairs({ quickfix, centred, commands, histories, settings_and_looks, failure_first }) do
     local ok, err = pcall(case, tmp, bin)
     check(ok, "a case failed: " .. tostring(err))
     vim.fn.chdir(tmp)

@@ -7,8 +7,16 @@
 -- not a turn of the event loop. Without the FFI, bytes are gathered by the
 -- event loop's read callback (where nothing of the editor may be touched)
 -- and the run's loop takes whole frames out.
+--
+-- What is held is bounded either way: a program that sends bytes without a
+-- whole frame (a wrong magic, a frame larger than 1 MiB, or more than 1 MiB
+-- with no frame's end) breaks the link at once. The raw mode reads into one
+-- buffer of its own, which holds a frame of the largest size and a read
+-- more; the event loop's pieces are kept in a list and joined once a frame
+-- may be whole, never one onto another as they come.
 local uv = require("korvo.uv")
 local frame = require("korvo.frame")
+local frame_size = require("korvo.transport.frame_size")
 local M = {}
 M.__index = M
 
@@ -20,6 +28,7 @@ local function load_ffi()
   pcall(ffi.cdef, [[
     typedef long korvo_ssize_t;
     korvo_ssize_t read(int fd, void *buf, size_t count);
+    void *memmove(void *dest, const void *src, size_t n);
     korvo_ssize_t write(int fd, const void *buf, size_t count);
     struct korvo_pollfd { int fd; short events; short revents; };
     int poll(struct korvo_pollfd *fds, unsigned long nfds, int timeout);
@@ -31,6 +40,11 @@ end
 local POLLIN, POLLOUT = 1, 4
 -- How long the link may be quiet before Neovim's events are let in.
 local QUIET_MS = 20
+local READ = 65536
+-- The most the host holds from the socket: a whole frame of the largest
+-- size and one read beyond it.
+local HELD = frame.max_frame + READ
+local FLOOD = "more than 1 MiB on the socket without a whole frame"
 
 function M.new(opts)
   -- Both ends are made close-on-exec; the child's end reaches the child
@@ -38,10 +52,12 @@ function M.new(opts)
   -- Neovim starts inherits the link.
   local fds, err = uv.socketpair("stream", 0, { nonblock = true }, nil)
   if not fds then return nil, "socketpair: " .. tostring(err) end
-  local self = setmetatable({ host_fd = fds[1], child_fd = fds[2], input = "", closed = false, fault = nil }, M)
+  local self = setmetatable({ host_fd = fds[1], child_fd = fds[2], closed = false, fault = nil,
+    pieces = {}, held = 0, head = 0, tail = 0 }, M)
   if not (opts and opts.event_loop) and load_ffi() then
     self.raw = true
-    self.buf = ffi.new("uint8_t[?]", 65536)
+    -- Unread bytes are buf[head, tail).
+    self.buf = ffi.new("uint8_t[?]", HELD)
     self.out = ffi.new("uint8_t[?]", frame.max_frame)
     self.pfd = ffi.new("struct korvo_pollfd[1]")
   else
@@ -60,7 +76,12 @@ function M:start()
     if err then
       self.closed, self.fault = true, "read error on the link: " .. err
     elseif data then
-      self.input = self.input .. data
+      self.pieces[#self.pieces + 1] = data
+      self.held = self.held + #data
+      if self.held > HELD then
+        self.closed, self.refused = true, FLOOD
+        self.pipe:read_stop()
+      end
     else
       self.closed = true
     end
@@ -73,14 +94,21 @@ local function poll(self, events, ms)
   return C.poll(p, 1, ms)
 end
 
--- Reads what the socket holds without waiting (raw mode).
+-- Reads what the socket holds without waiting (raw mode), as far as the
+-- buffer has room: bytes already served are dropped from its front first.
 function M:pump()
   if not self.raw or self.closed then return end
-  while true do
-    local n = tonumber(C.read(self.host_fd, self.buf, 65536))
+  if self.head > 0 then
+    local left = self.tail - self.head
+    if left > 0 then C.memmove(self.buf, self.buf + self.head, left) end
+    self.head, self.tail = 0, left
+  end
+  while self.tail < HELD do
+    local room = math.min(READ, HELD - self.tail)
+    local n = tonumber(C.read(self.host_fd, self.buf + self.tail, room))
     if n > 0 then
-      self.input = self.input .. ffi.string(self.buf, n)
-      if n < 65536 then return end
+      self.tail = self.tail + n
+      if n < room then return end
     elseif n == 0 then
       self.closed = true
       return
@@ -95,29 +123,72 @@ function M:pump()
   end
 end
 
--- A whole request frame when one is there; nil; or nil and a fault.
+-- The event loop's pieces as one string, joined only when there are
+-- several.
+local function joined(self)
+  local pieces = self.pieces
+  if #pieces > 1 then
+    local all = table.concat(pieces)
+    self.pieces = { all }
+    return all
+  end
+  return pieces[1] or ""
+end
+
+-- The size of the whole frame at the front of what is held, nil while it
+-- is not whole yet, or nil and a fault.
+local function front(self)
+  local size, fault
+  if self.raw then
+    local n = self.tail - self.head
+    if n == 0 then return nil end
+    size, fault = frame_size.at(self.buf + self.head, n)
+    if not size and not fault and n >= frame.max_frame then fault = FLOOD end
+  else
+    if self.held == 0 then return nil end
+    size, fault = frame.request_size(joined(self))
+    if not size and not fault and self.held >= frame.max_frame then fault = FLOOD end
+  end
+  return size, fault
+end
+
+function M:has_input()
+  if self.raw then return self.tail > self.head end
+  return self.held > 0
+end
+
+-- A whole request frame when one is there: a string, or (raw mode) a byte
+-- pointer, nil and its size, valid until the next read of the socket; nil;
+-- or nil and a fault.
 function M:take()
-  if self.input == "" then return nil end
-  local size, fault = frame.request_size(self.input)
+  if self.refused then return nil, self.refused end
+  if not self:has_input() then return nil end
+  local size, fault = front(self)
   if fault then return nil, fault end
   if not size then
-    if self.closed then return nil, "link closed in the middle of a frame" end
+    if self.closed then return nil, self.fault or "link closed in the middle of a frame" end
     return nil
   end
-  local f = self.input
+  if self.raw then
+    local p = self.buf + self.head
+    self.head = self.head + size
+    return p, nil, size
+  end
+  local f = joined(self)
+  self.held = self.held - size
   if size == #f then
-    self.input = ""
+    self.pieces = {}
   else
+    self.pieces = { f:sub(size + 1) }
     f = f:sub(1, size)
-    self.input = self.input:sub(size + 1)
   end
   return f
 end
 
 function M:ready()
   if self.closed then return true end
-  if self.input == "" then return false end
-  local size, fault = frame.request_size(self.input)
+  if not self:has_input() then return false end
+  local size, fault = front(self)
   return size ~= nil or fault ~= nil
 end
 
@@ -156,20 +227,37 @@ function M:wait(ms)
   end
 end
 
-function M:is_closed() return self.closed and self.input == "" end
+function M:is_closed() return self.closed and not self:has_input() end
 function M:fault_text() return self.fault end
 
--- Writes len bytes from the pointer p (raw mode).
+-- An answer that the program does not take within this long is one it
+-- will never take: Korvo reads each answer as soon as it is sent, and an
+-- answer fills the socket's buffer only behind many unread ones.
+local UNREAD_MS = 5000
+
+-- Writes len bytes from the pointer p (raw mode). Neovim's events are let
+-- in while the program does not read, so ^C ends the wait.
 local function write_out(self, p, len)
   local at = 0
+  local since
   while at < len do
     local n = tonumber(C.write(self.host_fd, p + at, len - at))
     if n > 0 then
-      at = at + n
+      at, since = at + n, nil
     else
       local errno = ffi.errno()
       if errno == 11 then
-        poll(self, POLLOUT, 50)
+        since = since or uv.now()
+        if uv.now() - since >= UNREAD_MS then
+          self.closed, self.refused = true, "the program reads no answers"
+          return false
+        end
+        poll(self, POLLOUT, QUIET_MS)
+        local ok = let_events_in()
+        if not ok then
+          self.closed, self.fault = true, "interrupted (^C)"
+          return false
+        end
       elseif errno ~= 4 then
         self.closed, self.fault = true, "write error on the link: errno " .. errno
         return false
@@ -185,6 +273,12 @@ function M:send(bytes)
     local n = self.pipe:try_write(bytes)
     if n == #bytes then return true end
     if type(n) == "number" and n > 0 then bytes = bytes:sub(n + 1) end
+    -- Queued by the event loop, which holds whatever the program leaves
+    -- unread: bounded as the raw mode's wait is.
+    if self.pipe:get_write_queue_size() > frame.max_frame then
+      self.closed, self.refused = true, "the program reads no answers"
+      return false
+    end
     self.pipe:write(bytes)
     return true
   end

@@ -1,0 +1,81 @@
+-- Hostile programs in korvo's place (tests/nvim/hostile_peer.cpp), through
+-- the real plugin over each transport: each run must end soon with a line
+-- that names what was wrong, Neovim must hold no more than a frame's worth
+-- of what was sent, and a sound run must follow in the same Neovim.
+local uv = require("korvo.uv")
+local run_mod = require("korvo.run")
+local ui = require("korvo.ui")
+local M = {}
+
+local failures = {}
+local function check(ok, what)
+  if not ok then failures[#failures + 1] = what end
+end
+
+-- The most this Neovim's resident memory has been, in KiB.
+local function peak_kib()
+  for line in io.lines("/proc/self/status") do
+    local kib = line:match("^VmHWM:%s+(%d+)")
+    if kib then return tonumber(kib) end
+  end
+  return 0
+end
+
+local function env(tmp, bin)
+  return { PATH = bin .. ":/usr/bin:/bin", TMP = tmp, LC_ALL = "C.UTF-8" }
+end
+
+local function sound_run(tmp, bin, what)
+  local answers = { "alpha", "a.c" }
+  ui.driver = {
+    before_prompt = function()
+      local t = table.remove(answers, 1)
+      if t == nil then return false end
+      vim.api.nvim_feedkeys(t .. "\r", "nt", false)
+      return true
+    end,
+    word = function() return "" end,
+  }
+  local r = run_mod.run({ korvo = bin .. "/korvo", env = env(tmp, bin), cwd = tmp, timeout_ms = 20000 })
+  check(r.exit_code == 0, what .. ": the next run ended with " .. run_mod.end_line(r))
+  check(r.marked == 1, what .. ": the next run marked " .. r.marked .. " lines")
+  ui.driver = nil
+end
+
+-- Mode of the hostile program, transport, and what the run's end must say.
+local cases = {
+  { "zeros", "socket", "wrong magic" },
+  { "zeros", "shared", "wrong magic" },
+  { "oversize", "socket", "frame larger than 1 MiB" },
+  { "oversize", "shared", "frame larger than 1 MiB" },
+  { "unread", "socket", "the program reads no answers" },
+  { "region-length", "shared", "request length 1048577 over the request area of 1048576 bytes" },
+  { "region-zeros", "shared", "wrong magic" },
+}
+
+function M.main(bin)
+  local tmp = assert(uv.fs_mkdtemp("/tmp/korvo-hostile.XXXXXX"))
+  vim.fn.chdir(tmp)
+  local f = io.open(tmp .. "/a.c", "w"); f:write("int alpha;\n"); f:close()
+  local peer = bin .. "/korvo_hostile_peer"
+  local start_kib = peak_kib()
+  for _, case in ipairs(cases) do
+    local mode, transport, says = case[1], case[2], case[3]
+    local what = mode .. " over the " .. transport
+    local started = uv.now()
+    local r = run_mod.run({ korvo = peer, options = mode, transport = transport, env = env(tmp, bin), cwd = tmp,
+      timeout_ms = 20000 })
+    check(uv.now() - started < 10000, what .. ": the run took " .. (uv.now() - started) .. " ms")
+    check((r.link_end or ""):find(says, 1, true) ~= nil, what .. ": the run ended with " .. tostring(r.link_end))
+    check(run_mod.active == nil, what .. ": a run is still active")
+    -- Growth bounded by what a frame may hold, not by what was sent.
+    local grown = (peak_kib() - start_kib) / 1024
+    check(grown < 50, what .. ": Neovim grew by " .. grown .. " MiB")
+    sound_run(tmp, bin, what)
+  end
+  vim.fn.delete(tmp, "rf")
+  for _, what in ipairs(failures) do io.stderr:write("FAIL " .. what .. "\n") end
+  vim.cmd(#failures == 0 and "qall!" or "cquit 1")
+end
+
+return M

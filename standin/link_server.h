@@ -81,9 +81,10 @@ struct ChildLaunch {
   LinkKind link = LinkKind::kSocket;
   Transport transport = Transport::kShared;  // with LinkKind::kSocket only
   int timeout_seconds = 30;              // then the child is killed
-  // The child leads a process group of its own, as a shell's job does, so
-  // that the terminal's signals can be given to it and its commands alone.
-  bool own_process_group = false;
+  int stdin_fd = -1;                     // -1: the server's own
+  // The child leads a session of its own, without a controlling terminal,
+  // and with it a process group that holds it and its commands alone.
+  bool own_session = false;
   // Called in the parent as soon as the child exists.
   std::function<void(pid_t)> started;
 };

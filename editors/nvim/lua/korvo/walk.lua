@@ -62,7 +62,7 @@ function M.status_line(run, room)
   local at = run.walk_at
   if not at then return nil end
   local hint = "  (" .. M.keys_hint .. ")"
-  local line = string.format("hit %d of %d: %s", at.step, at.of, at.text)
+  local line = string.format("hit %d of %d: %s", at.step, at.of, (at.text:gsub("%c", " ")))
   line = require("korvo.messages").fit(line, room - vim.fn.strdisplaywidth(hint))
   return line .. hint
 end

@@ -124,6 +124,25 @@ local function centred(tmp)
   check(api.nvim_win_get_cursor(0)[1] == 200 and math.abs(200 - (top + math.floor(height / 2))) <= 1,
     "centred: line 200 with the window from " .. top .. ", " .. height .. " high")
   check(api.nvim_win_get_cursor(0)[2] == 4, "centred: the cursor is in column " .. api.nvim_win_get_cursor(0)[2])
+
+  -- A hit in a closed fold is shown: the jump opens it where 'foldopen'
+  -- says a quickfix jump does (it does by default), and only then.
+  lines[200] = "  the needle here"
+  for i = 190, 210 do lines[i] = "  " .. vim.trim(lines[i]) end
+  write(tmp .. "/long.txt", lines)
+  for _, case in ipairs({ { foldopen = vim.o.foldopen, open = true }, { foldopen = "tag", open = false } }) do
+    local foldopen = vim.o.foldopen
+    vim.o.foldopen = case.foldopen
+    vim.cmd("silent %bwipe!")
+    vim.cmd("edit " .. tmp .. "/long.txt")
+    vim.wo.foldmethod, vim.bo.shiftwidth = "indent", 2
+    vim.cmd("normal! zM")
+    korvo("t", "needle", "long.txt")
+    vim.o.foldopen = foldopen
+    check((vim.fn.foldclosed(200) == -1) == case.open,
+      "folds: with 'foldopen' " .. case.foldopen .. " line 200 is in a fold from " .. vim.fn.foldclosed(200))
+  end
+  vim.wo.foldmethod = "manual"
 end
 
 local function commands(tmp)

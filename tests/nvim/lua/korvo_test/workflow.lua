@@ -212,6 +212,33 @@ local function cursor_word(tmp)
   check(prompts[1] and prompts[1]:find("[stack_push]", 1, true), "cursor word: the prompt was " .. tostring(prompts[1]))
 end
 
+-- CTRL-O and CTRL-^ after a run lead to the person's own places, as after
+-- :cc: back from the hit the walk left them on to where they were; a run
+-- that ends where it began leaves the jump list and the alternate file be.
+local function jumps(tmp)
+  vim.fn.chdir(tmp)
+  vim.cmd("silent %bwipe!")
+  vim.cmd("edit report.c")
+  vim.cmd("edit main.c")
+  local function jump_list()
+    local list, at = unpack(vim.fn.getjumplist())
+    local out = {}
+    for _, j in ipairs(list) do out[#out + 1] = vim.fn.bufname(j.bufnr) .. ":" .. j.lnum end
+    return table.concat(out, " ") .. " @" .. at
+  end
+  local before = jump_list()
+  korvo("0", "stack_push", "stack.c")
+  check(vim.fn.bufname("#") == "report.c", "jumps: after a run without a walk # is " .. vim.fn.bufname("#"))
+  check(jump_list() == before, "jumps: a run without a walk made the jump list " .. jump_list() .. " from " .. before)
+
+  korvo("t", "stack_push", "stack.c")
+  check(vim.fn.bufname() == "stack.c", "jumps: the walk stood in " .. vim.fn.bufname())
+  check(vim.fn.bufname("#") == "main.c", "jumps: after the walk # is " .. vim.fn.bufname("#"))
+  vim.cmd("execute \"normal! \\<C-o>\"")
+  check(vim.fn.bufname() == "main.c" and vim.fn.line(".") == 1,
+    "jumps: CTRL-O after the walk went to " .. vim.fn.bufname() .. ":" .. vim.fn.line("."))
+end
+
 local function settings_and_looks(tmp)
   vim.fn.chdir(tmp)
   vim.g.korvo_sign_text = "K"
@@ -296,7 +323,7 @@ function M.main(bin, root)
   vim.env.KORVO = nil
   vim.fn.chdir(tmp)
   highlights()
-  for _, case in ipairs({ quickfix, centred, commands, histories, cursor_word, settings_and_looks, failure_first }) do
+  for _, case in ipairs({ quickfix, centred, commands, histories, cursor_word, jumps, settings_and_looks, failure_first }) do
     local ok, err = pcall(case, tmp, bin)
     check(ok, "a case failed: " .. tostring(err))
     vim.fn.chdir(tmp)

@@ -195,3 +195,5 @@ bool CommandCanCarryTyped(const char* text) {
     if (static_cast<unsigned char>(*c) >= 0x80) return false;
   return true;
 }
+
+bool EditorTextInCodePage932() { return EditorEncoding() == TextEncoding::kCodePage932; }

@@ -24,6 +24,8 @@ struct KeptName {
   bool startsInCharacter;
 };
 constexpr uint16_t kKeptBytes = sizeof KeptName::end - 1;
+// The longest name a host hands out (docs/hosting.md, "Names").
+constexpr uint16_t kLongestHandedName = 1023;
 
 // What FInfo told of each lettered slot since the last request that may
 // have changed it, and the count of the last 'Z' answer.
@@ -54,7 +56,10 @@ void Keep(KeptName& name, FarAddress source) {
   uint16_t from = StartsHere(name.end) ? 2 : 0;
   name.length = static_cast<uint16_t>(whole - from);
   if (name.length > kKeptBytes) from = static_cast<uint16_t>(whole - kKeptBytes);
-  name.startsInCharacter = from != 0 && EditorTextInCodePage932() && IsSecondByteAt(source, from, name.end);
+  // Working that out costs a read of the name's start for every 63 bytes,
+  // so it is done only for names as long as a host hands out.
+  name.startsInCharacter =
+      from != 0 && whole <= kLongestHandedName && EditorTextInCodePage932() && IsSecondByteAt(source, from, name.end);
   if (from != 0) CopyFarText(name.end, sizeof name.end, FarAdvance(source, from));
   UpperCaseAscii(name.end);
 }

@@ -93,7 +93,8 @@ Exec BuildExec(const ChildLaunch& launch, int child_fd, int region_fd) {
 }
 
 [[noreturn]] void StartChild(const ChildLaunch& launch, Exec& exec, int child_fd, int region_fd) {
-  if (launch.own_process_group) setpgid(0, 0);
+  if (launch.own_session) setsid();
+  if (launch.stdin_fd >= 0) dup2(launch.stdin_fd, STDIN_FILENO);
   if (launch.stdout_fd >= 0) dup2(launch.stdout_fd, STDOUT_FILENO);
   if (launch.stderr_fd >= 0) dup2(launch.stderr_fd, STDERR_FILENO);
   // The child's end and the region must survive exec; every other
@@ -255,13 +256,13 @@ bool LinkServer::Serve(int fd, hostlink::SharedRegion* region, int timeout_secon
     ++region_seq;
     // Copied out first: the program may go on writing into the region.
     std::size_t size = 0;
-    if (!hostlink::CopyIncoming(*region, region_copy_.data(), region_copy_.size(), size)) {
+    if (!hostlink::CopyIncoming(*region, region_copy_.get(), hostlink::kMaxFrameBytes, size)) {
       result.events.push_back("broken request frame: frame larger than 1 MiB; link closed");
       return true;
     }
     // A batch: frames back to back, served in order; only the last one's
     // answer goes back. Without batches offered, one frame fills the length.
-    hostlink::BufferSource source(region_copy_.data(), size);
+    hostlink::BufferSource source(region_copy_.get(), size);
     bool batches = region->takes_batches();
     Outcome outcome = Outcome::kNext;
     do {
@@ -335,8 +336,6 @@ ServeResult LinkServer::Run(const ChildLaunch& launch) {
   Exec exec = BuildExec(launch, ends.child, offer ? region.fd() : -1);
   pid_t child = fork();
   if (child == 0) StartChild(launch, exec, ends.child, offer ? region.fd() : -1);
-  // Both sides set the group, so that it stands whichever runs first.
-  if (child > 0 && launch.own_process_group) setpgid(child, child);
   if (child > 0 && launch.started) launch.started(child);
   if (child > 0) region.set_peer(child);
   if (ends.child >= 0) close(ends.child);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -80,9 +81,10 @@ struct ChildLaunch {
   LinkKind link = LinkKind::kSocket;
   Transport transport = Transport::kShared;  // with LinkKind::kSocket only
   int timeout_seconds = 30;              // then the child is killed
-  // The child leads a process group of its own, as a shell's job does, so
-  // that the terminal's signals can be given to it and its commands alone.
-  bool own_process_group = false;
+  int stdin_fd = -1;                     // -1: the server's own
+  // The child leads a session of its own, without a controlling terminal,
+  // and with it a process group that holds it and its commands alone.
+  bool own_session = false;
   // Called in the parent as soon as the child exists.
   std::function<void(pid_t)> started;
 };
@@ -120,7 +122,9 @@ class LinkServer {
   // Kept between requests for their memory: a frame copied out of the
   // region, one encoded for the socket, the request decoded, the answer
   // (whose blocks the editor may take back for the next one).
-  std::vector<uint8_t> region_copy_ = std::vector<uint8_t>(hostlink::kMaxFrameBytes);
+  // Left uninitialised: zeroing a megabyte would touch every page of it in
+  // every run, where a frame touches only as many as it is long.
+  std::unique_ptr<uint8_t[]> region_copy_{new uint8_t[hostlink::kMaxFrameBytes]};
   std::vector<uint8_t> frame_;
   hostlink::Request request_;
   hostlink::Answer answer_;

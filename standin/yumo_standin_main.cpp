@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <sstream>
 #include <vector>
 
@@ -77,12 +78,14 @@ int main(int argc, char** argv) {
   // A long run's transcript is megabytes: written a page at a time it
   // would be thousands of system calls. (The C library takes a size only
   // with a buffer of the caller's.)
-  std::vector<char> out_buffer;
+  // Not zeroed: a short transcript then touches only the pages it fills.
+  std::unique_ptr<char[]> out_buffer;
+  constexpr std::size_t kOutBufferBytes = 1 << 18;
   bool written = true;
   auto line = [&](const std::string& shown) {
     if (!out && (out = std::fopen(options.output.c_str(), "wb"))) {
-      out_buffer.resize(1 << 18);
-      std::setvbuf(out, out_buffer.data(), _IOFBF, out_buffer.size());
+      out_buffer.reset(new char[kOutBufferBytes]);
+      std::setvbuf(out, out_buffer.get(), _IOFBF, kOutBufferBytes);
     }
     if (!out) {
       written = false;

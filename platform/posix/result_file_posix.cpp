@@ -215,11 +215,29 @@ void Forget() {
   state = ResultFileState{};
 }
 
+// Korvo is no shell with job control: nobody could continue a command
+// that stops, and waiting on would hold the run for good. A stopped
+// command is ended, with SIGTERM first (and SIGCONT, so that it acts on
+// it), with SIGKILL when it stops again; standard error says so.
 int WaitFor(pid_t child) {
   int status = 0;
-  while (waitpid(child, &status, 0) < 0)
-    if (errno != EINTR) return -1;
-  return status;
+  bool ended = false;
+  while (true) {
+    if (waitpid(child, &status, WUNTRACED) < 0) {
+      if (errno == EINTR) continue;
+      return -1;
+    }
+    if (!WIFSTOPPED(status)) return status;
+    std::fprintf(stderr, "korvo: the command stopped (signal %d) and was ended with %s\n", WSTOPSIG(status),
+                 ended ? "SIGKILL" : "SIGTERM");
+    if (ended) {
+      kill(child, SIGKILL);
+    } else {
+      kill(child, SIGTERM);
+      kill(child, SIGCONT);
+      ended = true;
+    }
+  }
 }
 
 }  // namespace

@@ -32,8 +32,10 @@ void WriteAll(int fd, const char* bytes, std::size_t length) {
 
 }  // namespace
 
-std::unique_ptr<CommandOutput> CommandOutput::Open(int terminal_fd, const termios& modes, std::string& error) {
+std::unique_ptr<CommandOutput> CommandOutput::Open(int terminal_fd, const termios& modes, TextEncoding encoding,
+                                                   std::string& error) {
   std::unique_ptr<CommandOutput> output(new CommandOutput);
+  output->filter_ = OutputFilter(encoding);
   output->terminal_fd_ = terminal_fd;
   winsize size{};
   ioctl(terminal_fd, TIOCGWINSZ, &size);
@@ -66,12 +68,13 @@ CommandOutput::~CommandOutput() {
 }
 
 void CommandOutput::Relay() {
-  // The terminal's foreground may be Korvo's while this writes to it (see
-  // korvo_foreground.h); with SIGTTOU blocked a write is never stopped.
-  sigset_t ttou;
-  sigemptyset(&ttou);
-  sigaddset(&ttou, SIGTTOU);
-  pthread_sigmask(SIG_BLOCK, &ttou, nullptr);
+  // The signals of the terminal's keys are the watch's to take while
+  // Korvo runs (korvo_watch.h).
+  sigset_t keys;
+  sigemptyset(&keys);
+  sigaddset(&keys, SIGINT);
+  sigaddset(&keys, SIGQUIT);
+  pthread_sigmask(SIG_BLOCK, &keys, nullptr);
   while (true) {
     pollfd watch[2] = {{master_fd_, POLLIN, 0}, {stop_read_, POLLIN, 0}};
     if (poll(watch, 2, -1) < 0) {

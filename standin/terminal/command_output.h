@@ -33,8 +33,10 @@ class CommandOutput {
  public:
   // A pseudo-terminal with the modes given (the terminal's as the shell
   // had them) and the size of terminal_fd, whose bytes are relayed to
-  // terminal_fd. Nothing, with the reason in error, when none can be had.
-  static std::unique_ptr<CommandOutput> Open(int terminal_fd, const termios& modes, std::string& error);
+  // terminal_fd, filtered as text of encoding. Nothing, with the reason
+  // in error, when none can be had.
+  static std::unique_ptr<CommandOutput> Open(int terminal_fd, const termios& modes, TextEncoding encoding,
+                                             std::string& error);
   ~CommandOutput();
   CommandOutput(const CommandOutput&) = delete;
   CommandOutput& operator=(const CommandOutput&) = delete;

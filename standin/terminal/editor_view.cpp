@@ -269,13 +269,15 @@ void EditorView::RunWith(std::vector<std::string> replay) {
   painter_.PaintNow();
   std::size_t marks_before = MarksInAllFiles(model_.state());
   std::string no_output;
-  std::unique_ptr<CommandOutput> output = CommandOutput::Open(terminal_.fd(), terminal_.shell_modes(), no_output);
+  std::unique_ptr<CommandOutput> output =
+      CommandOutput::Open(terminal_.fd(), terminal_.shell_modes(), view_.command_encoding, no_output);
   // Without a pseudo-terminal Korvo writes to the terminal itself, and
   // what it writes outside a hand-over is wiped by the next screen.
   terminal_.AttachOutput(output.get());
   KorvoOutcome outcome =
-      RunKorvo(model_, korvo_, options_, output ? output->child_fd() : terminal_.fd(), terminal_.foreground());
+      RunKorvo(model_, korvo_, options_, output ? output->child_fd() : terminal_.fd(), terminal_.watch());
   if (terminal_.handed_over()) terminal_.TakeBack();
+  else terminal_.ModesBack();  // whatever a command turned on meanwhile
   terminal_.AttachOutput(nullptr);
   std::string last_output;
   if (output) {

@@ -5,13 +5,14 @@
 #include <cstring>
 #include <filesystem>
 
+#include <fcntl.h>
+
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "standin/link_server.h"
-#include "standin/terminal/korvo_foreground.h"
-#include "standin/terminal/terminal_restore.h"
+#include "standin/terminal/korvo_watch.h"
 
 extern char** environ;
 
@@ -91,7 +92,7 @@ std::vector<std::string> ChildEnvironment(const std::string& korvo_path) {
 }
 
 KorvoOutcome RunKorvo(Model& model, const std::string& program, const std::string& options, int output_fd,
-                      KorvoForeground* foreground) {
+                      KorvoWatch* watch) {
   std::string error;
   std::string resolved = ResolveProgram(program, error);
   if (resolved.empty()) return KorvoOutcome{false, "not started: " + error};
@@ -102,17 +103,20 @@ KorvoOutcome RunKorvo(Model& model, const std::string& program, const std::strin
   launch.stdout_fd = output_fd;
   launch.stderr_fd = output_fd;
   launch.timeout_seconds = kKorvoTimeoutSeconds;
-  if (foreground) {
-    launch.own_process_group = true;
-    launch.started = [foreground](pid_t child) { foreground->Start(child); };
-  }
+  launch.own_session = true;
+  int no_input = open("/dev/null", O_RDONLY | O_CLOEXEC);
+  launch.stdin_fd = no_input;
+  if (watch) launch.started = [watch](pid_t child) { watch->Start(child); };
   LinkServer server(model);
-  SetChildRunning(true);
   ServeResult result = server.Run(launch);
-  if (foreground) foreground->Stop();
-  SetChildRunning(false);
+  if (no_input >= 0) close(no_input);
+  std::string news = LinkNews(result);
+  if (watch) {
+    watch->Stop();
+    for (const std::string& done : watch->TakeNews()) news += (news.empty() ? "" : "; ") + done;
+  }
   std::string summary = DescribeWaitStatus(result.wait_status);
-  if (std::string news = LinkNews(result); !news.empty()) summary += " (" + news + ")";
+  if (!news.empty()) summary += " (" + news + ")";
   KorvoOutcome outcome{true, summary, std::nullopt};
   if (WIFEXITED(result.wait_status)) outcome.exit_status = WEXITSTATUS(result.wait_status);
   return outcome;

@@ -2,7 +2,12 @@
 // link (standin/link_server.h), with one option string, the editor's own
 // environment and a terminal as its standard output and error, so that
 // the commands it runs write where the user looks (see command_output.h).
-// The call returns when Korvo has ended; the model serves it meanwhile.
+// Its standard input is /dev/null: no command takes keys meant for the
+// editor. It leads a session of its own, which has no controlling
+// terminal: /dev/tty cannot be opened, so a command that would read the
+// keyboard or set the terminal's modes fails at once instead (see
+// korvo_watch.h for what the keys do meanwhile). The call returns when
+// Korvo has ended; the model serves it meanwhile.
 #pragma once
 
 #include <optional>
@@ -37,11 +42,12 @@ struct KorvoOutcome {
   std::optional<int> exit_status;  // when it exited
 };
 
-class KorvoForeground;
+class KorvoWatch;
 
-// output_fd: Korvo's standard output and error. foreground (may be null):
-// hands the terminal's signal keys to Korvo's process group while it runs.
+// output_fd: Korvo's standard output and error. watch (may be null):
+// passes the terminal's signal keys to Korvo's run, ends stopped commands;
+// what it did is told in the summary.
 KorvoOutcome RunKorvo(Model& model, const std::string& program, const std::string& options, int output_fd,
-                      KorvoForeground* foreground);
+                      KorvoWatch* watch);
 
 }  // namespace standin::terminal

@@ -24,9 +24,17 @@ std::string Capability(const char* name) {
   return value;
 }
 
-// What a signal handler writes to leave the screen as curses found it.
-std::string RestoreBytes() {
-  return Capability("rmcup") + Capability("cnorm") + Capability("sgr0") + Capability("rmkx");
+// Modes that a command may turn on by writing to the terminal and that the
+// view does not use: mouse reporting in each of its forms and encodings,
+// and bracketed paste. Terminals that lack them ignore these.
+const char kForeignModesOff[] =
+    "\x1b[?1000l\x1b[?1001l\x1b[?1002l\x1b[?1003l\x1b[?1005l\x1b[?1006l\x1b[?1015l\x1b[?2004l";
+
+// What leaves the terminal as the shell had it, whatever a command left
+// on: the normal screen, the cursor shown, plain attributes, the keypad
+// as the shell uses it. Also what a signal handler writes.
+std::string ExitBytes() {
+  return Capability("rmcup") + Capability("cnorm") + Capability("sgr0") + Capability("rmkx") + kForeignModesOff;
 }
 
 bool HungUp(int fd) {
@@ -73,18 +81,30 @@ std::unique_ptr<Terminal> Terminal::Open(std::string& error) {
   terminal->colors_ = ::has_colors();
   terminal->shift_offset_ = ShiftOffsetForTerminal(term);
   SetModes(terminal->colors_);
-  InstallRestoreHandlers(terminal->fd_, modes, RestoreBytes());
+  InstallRestoreHandlers(terminal->fd_, modes, ExitBytes());
   terminal->shell_modes_ = modes;
   terminal->clear_bytes_ = Capability("clear");
-  terminal->foreground_ = std::make_unique<KorvoForeground>(terminal->fd_);
+  terminal->exit_bytes_ = ExitBytes();
+  // The normal screen again (1047: with no cursor restore, where it is the
+  // normal screen already), as the shell had its modes.
+  terminal->plain_bytes_ = "\x1b[?1047l" + std::string(kForeignModesOff) + Capability("cnorm");
+  terminal->back_bytes_ = std::string(kForeignModesOff) + Capability("cnorm") + Capability("smkx") + Capability("smcup");
+  terminal->watch_ = std::make_unique<KorvoWatch>(terminal->fd_);
+  // Keys the watch read, as though curses had not yet taken them.
+  terminal->watch_->SetKeysBack([](const std::string& bytes) {
+    for (auto byte = bytes.rbegin(); byte != bytes.rend(); ++byte) ungetch(static_cast<unsigned char>(*byte));
+  });
   return terminal;
 }
 
 Terminal::~Terminal() {
-  foreground_.reset();  // the terminal is the view's before it is put back
+  watch_.reset();  // the terminal is the view's before it is put back
   if (screen_) {
     if (!isendwin()) endwin();
     delscreen(screen_);
+    // After curses' own way out: what a command left on goes too.
+    std::fputs(exit_bytes_.c_str(), tty_);
+    std::fflush(tty_);
   }
   RemoveRestoreHandlers();
   if (tty_) std::fclose(tty_);
@@ -174,6 +194,9 @@ void Terminal::TakeBack() {
   if (output_) {
     output_->PassThrough(false);
     if (output_->wrote_while_passing()) {
+      // The note where it can be read, on the plain screen, whatever
+      // screen or modes the commands turned on through the terminal's name.
+      std::fputs(plain_bytes_.c_str(), tty_);
       std::fputs(kHoldNote, tty_);
       std::fflush(tty_);
       WaitForPlainKey();
@@ -182,13 +205,13 @@ void Terminal::TakeBack() {
     }
   }
   handed_over_ = false;
+  ModesBack();
   reset_prog_mode();
-  Invalidate();
 }
 
 void Terminal::LeaveHold() {
+  ModesBack();
   reset_prog_mode();
-  Invalidate();
   std::optional<Key> key = ReadKey(0);
   if (key && !KeyOnlyLeavesHold(*key)) put_back_.push_front(*key);
 }
@@ -234,5 +257,14 @@ void Terminal::WaitForPlainKey() {
 }
 
 void Terminal::Invalidate() { clearok(curscr, TRUE); }
+
+// The screen the view draws on (the alternate one, keypad transmit, the
+// cursor shown), and none of what it does not use.
+void Terminal::ModesBack() {
+  std::fputs(back_bytes_.c_str(), tty_);
+  std::fflush(tty_);
+  curs_set(1);  // as the bytes left it: curses hides it again where it must
+  Invalidate();
+}
 
 }  // namespace standin::terminal

@@ -12,7 +12,7 @@
 #include <termios.h>
 
 #include "standin/terminal/keys.h"
-#include "standin/terminal/korvo_foreground.h"
+#include "standin/terminal/korvo_watch.h"
 
 struct screen;
 
@@ -63,8 +63,9 @@ class Terminal {
   // hand-overs pass it through to the terminal.
   void AttachOutput(CommandOutput* output) { output_ = output; }
   CommandOutput* output() const { return output_; }
-  // Who has the terminal's signal keys while Korvo runs.
-  KorvoForeground* foreground() { return foreground_.get(); }
+  // What the terminal's keys do while Korvo runs, and what else is
+  // watched meanwhile.
+  KorvoWatch* watch() { return watch_.get(); }
 
   // The commands get the terminal as the shell left it: curses ends for a
   // while, the plain screen is cleared (what earlier runs printed there is
@@ -82,6 +83,12 @@ class Terminal {
   bool handed_over() const { return handed_over_; }
   // The next screen is drawn whole, whatever the terminal shows now.
   void Invalidate();
+  // The modes a command may have left on the terminal, the view's again:
+  // its alternate screen, keypad transmit and the cursor shown, mouse
+  // reporting and bracketed paste off; the next screen is drawn whole.
+  // Done whenever the view takes the terminal back; at the end, the
+  // terminal is left as the shell uses it, whatever a command left on.
+  void ModesBack();
 
  private:
   Terminal() = default;
@@ -104,8 +111,11 @@ class Terminal {
   std::deque<Key> put_back_;
   termios shell_modes_{};
   std::string clear_bytes_;  // terminfo's clear: the plain screen emptied
+  std::string exit_bytes_;   // the terminal as the shell had it
+  std::string back_bytes_;   // the view's own screen and modes again
+  std::string plain_bytes_;  // the plain screen, as the shell had it
   CommandOutput* output_ = nullptr;
-  std::unique_ptr<KorvoForeground> foreground_;
+  std::unique_ptr<KorvoWatch> watch_;
 };
 
 }  // namespace standin::terminal

@@ -61,7 +61,7 @@ void TerminalFace::TakeBack() {
 }
 
 std::optional<PromptReply> TerminalFace::Prompt(const EditorState& state, const PromptQuery& query) {
-  KorvoTurnPaused paused(terminal_.foreground());
+  KorvoTurnPaused paused(terminal_.watch());
   TakeBack();
   std::string word = WordAtCursor(state);
   std::optional<std::string> text;
@@ -94,7 +94,7 @@ std::optional<PromptReply> TerminalFace::Prompt(const EditorState& state, const 
 }
 
 std::optional<int> TerminalFace::WaitKey(const EditorState& state, const std::vector<std::string>& keys) {
-  KorvoTurnPaused paused(terminal_.foreground());
+  KorvoTurnPaused paused(terminal_.watch());
   TakeBack();
   view_.walk = WalkPosition(state);
   struct Done {
@@ -149,7 +149,7 @@ void TerminalFace::TagJumpFrom(const EditorState& /*state*/, int slot, int line)
 }
 
 void TerminalFace::FilesSaved(const std::vector<std::string>& saved, const std::vector<std::string>& failed) {
-  KorvoTurnPaused paused(terminal_.foreground());
+  KorvoTurnPaused paused(terminal_.watch());
   view_.saved.clear();
   view_.unsaved.clear();
   for (const std::string& name : saved) view_.saved.push_back(Cp932ForDisplay(name));
@@ -162,14 +162,14 @@ void TerminalFace::FilesSaved(const std::vector<std::string>& saved, const std::
 }
 
 std::string TerminalFace::WordAtCursor(const EditorState& state) {
-  KorvoTurnPaused paused(terminal_.foreground());
+  KorvoTurnPaused paused(terminal_.watch());
   const OpenFile* file = state.current_file();
   if (!file || file->cursor > file->line_count()) return {};
   return WordAt(file->lines[static_cast<std::size_t>(file->cursor - 1)], view_.column);
 }
 
 void TerminalFace::ShowMessage(const EditorState& /*state*/, const std::string& text, uint16_t kind) {
-  KorvoTurnPaused paused(terminal_.foreground());
+  KorvoTurnPaused paused(terminal_.watch());
   OwnTime own;
   ViewTimings::Instance().MessageArrived(kind == 0);
   view_.message = WithMeaning(text);
@@ -180,7 +180,7 @@ void TerminalFace::ShowMessage(const EditorState& /*state*/, const std::string& 
 }
 
 void TerminalFace::Pause(uint16_t ticks) {
-  KorvoTurnPaused paused(terminal_.foreground());
+  KorvoTurnPaused paused(terminal_.watch());
   if (ticks == 0) return;
   ViewTimings::Instance().PauseStarted(ticks);
   if (ticks == 1) {
@@ -212,13 +212,13 @@ void TerminalFace::Pause(uint16_t ticks) {
 }
 
 void TerminalFace::HandOverScreen() {
-  KorvoTurnPaused paused(terminal_.foreground());
+  KorvoTurnPaused paused(terminal_.watch());
   painter_.Flush();
   terminal_.HandOver("\r\n[yumo-standin] Korvo's commands have the terminal; the editor returns when they end.\r\n");
 }
 
 void TerminalFace::RestoreScreen(const EditorState& state) {
-  KorvoTurnPaused paused(terminal_.foreground());
+  KorvoTurnPaused paused(terminal_.watch());
   // The model has dropped a notice from the message line; a failure stays,
   // and so does the word of what the run's saving wrote until a prompt.
   view_.message = WithMeaning(state.message_line);
@@ -239,12 +239,12 @@ void TerminalFace::RestoreScreen(const EditorState& state) {
 }
 
 void TerminalFace::Bell(uint16_t count) {
-  KorvoTurnPaused paused(terminal_.foreground());
+  KorvoTurnPaused paused(terminal_.watch());
   for (uint16_t i = 0; i < std::min(count, kMaxBells); ++i) terminal_.Beep();
 }
 
 void TerminalFace::StateChanged(const EditorState& /*state*/) {
-  KorvoTurnPaused paused(terminal_.foreground());
+  KorvoTurnPaused paused(terminal_.watch());
   painter_.Defer();
   // The request that carried an answer ends before any command it leads
   // to has begun, so only a later one can find that command's words. Its

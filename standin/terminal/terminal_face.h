@@ -12,8 +12,8 @@
 // unless a key comes first; the key ends the pause and stays to be read,
 // so typing ahead skips notices.
 //
-// Every call takes the terminal back from Korvo's process group first, if
-// Korvo had it for ^C (korvo_foreground.h).
+// Every call takes the terminal back from Korvo's run first, if the run
+// had its signal keys (korvo_watch.h).
 #pragma once
 
 #include <chrono>

@@ -6,6 +6,8 @@
 
 #include <unistd.h>
 
+#include "standin/terminal/korvo_signals.h"
+
 namespace standin::terminal {
 
 namespace {
@@ -20,8 +22,6 @@ char restore_bytes[256];
 std::size_t restore_length = 0;
 struct sigaction earlier[kSignalCount];
 volatile sig_atomic_t installed = 0;
-bool restore_in_front = false;  // the view was its terminal's foreground
-volatile sig_atomic_t child_running = 0;
 
 int IndexOf(int signal_number) {
   for (int i = 0; i < kSignalCount; ++i)
@@ -31,14 +31,6 @@ int IndexOf(int signal_number) {
 
 void Restore() {
   if (restore_fd < 0) return;
-  // Korvo's group may be in front on the terminal (korvo_foreground.h):
-  // with SIGTTOU blocked the view takes it back without being stopped.
-  sigset_t ttou;
-  sigemptyset(&ttou);
-  sigaddset(&ttou, SIGTTOU);
-  sigprocmask(SIG_BLOCK, &ttou, nullptr);
-  pid_t own = getpgrp();
-  if (restore_in_front && tcgetpgrp(restore_fd) != own) tcsetpgrp(restore_fd, own);
   for (std::size_t done = 0; done < restore_length;) {
     ssize_t wrote = write(restore_fd, restore_bytes + done, restore_length - done);
     if (wrote <= 0) break;
@@ -48,7 +40,8 @@ void Restore() {
 }
 
 void OnSignal(int signal_number) {
-  if ((signal_number == SIGINT || signal_number == SIGQUIT) && child_running) return;
+  if ((signal_number == SIGINT || signal_number == SIGQUIT) && PassKeySignal(signal_number)) return;
+  EndKorvoGroup();
   int index = IndexOf(signal_number);
   Restore();
   // The earlier disposition takes over: re-raised, the signal is pending
@@ -62,7 +55,6 @@ void OnSignal(int signal_number) {
 
 void InstallRestoreHandlers(int fd, const termios& modes, const std::string& bytes) {
   restore_fd = fd;
-  restore_in_front = tcgetpgrp(fd) == getpgrp();
   restore_modes = modes;
   restore_length = std::min(bytes.size(), sizeof restore_bytes);
   std::memcpy(restore_bytes, bytes.data(), restore_length);
@@ -80,7 +72,5 @@ void RemoveRestoreHandlers() {
   installed = 0;
   restore_fd = -1;
 }
-
-void SetChildRunning(bool running) { child_running = running ? 1 : 0; }
 
 }  // namespace standin::terminal

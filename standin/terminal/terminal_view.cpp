@@ -19,12 +19,14 @@ namespace {
 
 // The display form is UTF-8; curses measures and writes it by the locale.
 // A locale of another character set gets C.UTF-8 for its characters, as
-// terminals of today speak UTF-8 whatever the locale says.
-void UseUtf8Locale() {
+// terminals of today speak UTF-8 whatever the locale says. Korvo and its
+// commands keep the locale they are given, whose encoding this returns.
+TextEncoding UseUtf8Locale() {
   std::setlocale(LC_ALL, "");
   const char* codeset = nl_langinfo(CODESET);
-  if (codeset && std::strcmp(codeset, "UTF-8") == 0) return;
-  std::setlocale(LC_CTYPE, "C.UTF-8");
+  TextEncoding given = EncodingOfCodeset(codeset);
+  if (given != TextEncoding::kUtf8) std::setlocale(LC_CTYPE, "C.UTF-8");
+  return given;
 }
 
 std::string StartMessage(const std::vector<std::string>& unopened) {
@@ -37,8 +39,10 @@ std::string StartMessage(const std::vector<std::string>& unopened) {
          KeyFor(Action::kHelp) + " lists the keys   " + KeyFor(Action::kQuit) + " quits";
 }
 
-int RunView(Terminal& terminal, const std::vector<std::string>& files, const std::string& korvo) {
+int RunView(Terminal& terminal, const std::vector<std::string>& files, const std::string& korvo,
+            TextEncoding command_encoding) {
   ViewState view;
+  view.command_encoding = command_encoding;
   Painter painter(terminal, view);
   LineReader reader(terminal, view, painter);
   TerminalFace face(terminal, view, painter, reader);
@@ -64,7 +68,7 @@ int RunView(Terminal& terminal, const std::vector<std::string>& files, const std
 }  // namespace
 
 int RunTerminalView(const std::vector<std::string>& files, const std::string& korvo) {
-  UseUtf8Locale();
+  TextEncoding command_encoding = UseUtf8Locale();
   std::string error;
   std::unique_ptr<Terminal> terminal = Terminal::Open(error);
   if (!terminal) {
@@ -74,7 +78,7 @@ int RunTerminalView(const std::vector<std::string>& files, const std::string& ko
   std::string failure;
   int status = 1;
   try {
-    status = RunView(*terminal, files, korvo);
+    status = RunView(*terminal, files, korvo, command_encoding);
   } catch (const std::exception& fault) {
     failure = fault.what();
   }

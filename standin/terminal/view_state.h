@@ -10,6 +10,7 @@
 
 #include "standin/terminal/keys.h"
 #include "standin/terminal/message_log.h"
+#include "standin/terminal/output_filter.h"
 #include "standin/terminal/text_field.h"
 
 namespace standin::terminal {
@@ -48,6 +49,9 @@ struct ViewState {
   std::vector<std::string> unsaved;  // and could not write
   std::string search_word;  // the run's search word (code page 932): a
                             // jump puts the cursor on it
+  // What Korvo's commands write in: their locale's, which the view's own
+  // switch to UTF-8 (terminal_view.cpp) leaves as it was for them.
+  TextEncoding command_encoding = TextEncoding::kUtf8;
 
   bool covered() const { return help || log_shown; }
   void Uncover() {

@@ -21,7 +21,7 @@ class CommandOutputTest : public testing::Test {
     cfmakeraw(&modes);
     modes.c_oflag |= OPOST | ONLCR;
     std::string error;
-    output_ = CommandOutput::Open(terminal_[1], modes, error);
+    output_ = CommandOutput::Open(terminal_[1], modes, TextEncoding::kUtf8, error);
     ASSERT_TRUE(output_) << error;
   }
   void TearDown() override {

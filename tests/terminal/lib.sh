@@ -98,7 +98,43 @@ answer() {
   keys Enter
 }
 
+# search WORD FILES: a run of the empty option string (search mode and tag
+# jump), the search word and the file pattern answered.
+search() {
+  keys F9
+  wait_until "the option prompt" message_has "Korvo option string"
+  keys C-u
+  answer ""
+  wait_until "the search word prompt" message_has "Search Word? ->"
+  answer "$1"
+  wait_until "the file prompt" message_has "Search Files? ->"
+  answer "$2"
+}
+
+# wait_past_held WHAT COMMAND...: wait_until, leaving any screen of held
+# output on the way with Enter.
+wait_past_held() {
+  local what=$1
+  shift
+  local deadline=$((SECONDS + patience))
+  until "$@"; do
+    [ $SECONDS -ge $deadline ] && fail "waited ${patience}s for $what"
+    if screen_has "Press a key to return to the editor."; then keys Enter; fi
+    sleep 0.05
+  done
+}
+
+# The line that says how Korvo ended, past any held output.
+wait_for_end() { wait_past_held "Korvo's end" message_has "Korvo ended: "; }
+
+# The view has switched the terminal's signal keys on for Korvo's run: it
+# does once Korvo has been left alone for a moment.
+keys_passed_on() { stty -a < "$(pane '#{pane_tty}')" | grep -Eq '(^| )isig( |$)'; }
+
 # ---- judging
+
+# The process has ended (a zombie whose parent has gone counts as ended).
+ended() { [ ! -e "/proc/$1" ] || grep -q ') Z' "/proc/$1/stat" 2>/dev/null; }
 
 fail() {
   echo "FAIL: $*" >&2
@@ -121,13 +157,24 @@ wait_until() {
 # The lines of FILE that hold WORD, as the marks should show them.
 lines_holding() { grep -nF -- "$1" "$work/$2" | cut -d: -f1 | xargs; }
 
+# No mode that a program turns on by writing to the terminal is on: mouse
+# reporting, application keypad and cursor keys; the cursor is shown.
+expect_no_modes_left() {
+  local flag
+  for flag in mouse_any_flag mouse_standard_flag mouse_button_flag mouse_all_flag mouse_sgr_flag \
+              keypad_flag keypad_cursor_flag; do
+    [ "$(pane "#{$flag}")" = 0 ] || fail "$flag is still on $1"
+  done
+  [ "$(pane '#{cursor_flag}')" = 1 ] || fail "the cursor is still hidden $1"
+}
+
 # The shell got the terminal back as it was: out of the alternate screen,
-# the cursor shown, and every mode as before the view started (the first
-# line of stty -a, speed and size, aside).
+# no mode left on, and every mode of the line discipline as before the
+# view started (the first line of stty -a, speed and size, aside).
 expect_terminal_restored() {
   wait_until "the shell to note the terminal's modes" test -s "$work/stty.after"
   [ "$(pane '#{alternate_on}')" = 0 ] || fail "still on the alternate screen"
-  [ "$(pane '#{cursor_flag}')" = 1 ] || fail "the cursor is still hidden"
+  expect_no_modes_left "after the view ended"
   diff <(tail -n +2 "$work/stty.before") <(tail -n +2 "$work/stty.after") >&2 ||
     fail "the terminal's modes differ from before (above: before <, after >)"
 }

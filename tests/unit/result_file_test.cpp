@@ -117,6 +117,23 @@ TEST_F(ResultFileTest, every_command_appends_to_the_one_file_the_run_holds) {
   EXPECT_FALSE(fs::exists(path_));
 }
 
+// Nobody could continue a stopped command: the run ends it and goes on
+// with what it wrote, whether SIGTERM ends it or it takes SIGKILL.
+TEST_F(ResultFileTest, a_command_that_stops_itself_is_ended_and_the_run_goes_on) {
+  const char* tools[] = {
+      "echo before; kill -STOP $$; echo after",
+      "trap '' TERM; echo before; kill -STOP $$; kill -STOP $$; echo after",
+  };
+  for (const char* tool : tools) {
+    ASSERT_EQ(ClaimResultFile(path_.c_str()), ResultClaim::kClaimed);
+    ASSERT_TRUE(HoldResultFile(path_.c_str(), true));
+    Run(tool);
+    Run("echo next");
+    EXPECT_EQ(ReadBack(), "before\nnext\n") << tool;
+    ReleaseResultFile(path_.c_str());
+  }
+}
+
 TEST_F(ResultFileTest, a_claimed_path_without_a_file_reads_as_absent_whatever_is_put_there) {
   ASSERT_EQ(ClaimResultFile(path_.c_str()), ResultClaim::kClaimed);
   ASSERT_TRUE(HoldResultFile(path_.c_str(), false));  // absent: nothing to hold

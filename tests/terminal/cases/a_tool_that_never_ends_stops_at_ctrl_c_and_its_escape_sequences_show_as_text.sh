@@ -27,7 +27,7 @@ wait_until "the file prompt" message_has "Search Files? ->"
 answer "*.c"
 wait_until "the tool to run" test -s "$work/tool.pid"
 tool=$(cat "$work/tool.pid")
-sleep 0.3  # past the moment the view leaves the terminal's signals to Korvo
+wait_until "the keys to be passed on" keys_passed_on
 keys C-c
 wait_until "the tool's words once it was stopped" screen_has "Press a key to return to the editor."
 kill -0 "$tool" 2>/dev/null && fail "the tool still runs after ^C"
@@ -52,7 +52,7 @@ wait_until "the option prompt" message_has "Korvo option string"
 keys C-u
 answer 1
 wait_until "the compiler's words" screen_has "fake cl: compiling, for ever"
-sleep 0.3
+wait_until "the keys to be passed on" keys_passed_on
 keys C-c
 wait_until "the held screen after ^C" screen_has "Press a key to return to the editor."
 keys Space

@@ -53,6 +53,22 @@ local cases = {
   { "region-zeros", "shared", "wrong magic" },
 }
 
+-- The socket read through the event loop, as a Neovim without the FFI
+-- reads it: the same floods must be refused from the pieces gathered.
+local function event_loop_case(peer, mode, says)
+  local what = mode .. " through the event loop"
+  local link = require("korvo.transport.socket").new({ event_loop = true })
+  local handle = uv.spawn(peer, { args = { mode }, stdio = { nil, nil, nil, link.child_fd } }, function() end)
+  link:start()
+  local started = uv.now()
+  vim.wait(10000, function() return link:ready() end, 10)
+  local _, fault = link:take()
+  check(uv.now() - started < 10000, what .. ": took " .. (uv.now() - started) .. " ms")
+  check(fault ~= nil and fault:find(says, 1, true) ~= nil, what .. ": " .. tostring(fault))
+  link:close()
+  if handle then handle:kill("sigkill"); handle:close() end
+end
+
 function M.main(bin)
   local tmp = assert(uv.fs_mkdtemp("/tmp/korvo-hostile.XXXXXX"))
   vim.fn.chdir(tmp)
@@ -73,6 +89,12 @@ function M.main(bin)
     check(grown < 50, what .. ": Neovim grew by " .. grown .. " MiB")
     sound_run(tmp, bin, what)
   end
+  for _, case in ipairs({ { "zeros", "wrong magic" }, { "oversize", "frame larger than 1 MiB" } }) do
+    event_loop_case(peer, case[1], case[2])
+    local grown = (peak_kib() - start_kib) / 1024
+    check(grown < 50, case[1] .. " through the event loop: Neovim grew by " .. grown .. " MiB")
+  end
+  sound_run(tmp, bin, "the event loop's floods")
   vim.fn.delete(tmp, "rf")
   for _, what in ipairs(failures) do io.stderr:write("FAIL " .. what .. "\n") end
   vim.cmd(#failures == 0 and "qall!" or "cquit 1")

@@ -79,7 +79,9 @@ function M:start()
       self.pieces[#self.pieces + 1] = data
       self.held = self.held + #data
       if self.held > HELD then
-        self.closed, self.refused = true, FLOOD
+        -- The frame's own fault, when its bytes show one, names it best.
+        local _, fault = frame.request_size(table.concat(self.pieces))
+        self.closed, self.refused = true, fault or FLOOD
         self.pipe:read_stop()
       end
     else

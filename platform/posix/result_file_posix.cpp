@@ -155,6 +155,13 @@ int OpenForAppending(const char* path, bool create, bool& created) {
   return open(path, kFlags);
 }
 
+// Writable by someone besides this user (the superuser can write anywhere
+// anyway): another user can then put names of their own in it, or take
+// the lock that claims it.
+bool IsShared(const struct stat& info) {
+  return (info.st_mode & (S_IWGRP | S_IWOTH)) != 0 || (info.st_uid != geteuid() && info.st_uid != 0);
+}
+
 // The claim is a lock on a file rather than on the directory: flock takes
 // any descriptor, and anyone who may read a directory can open it. The
 // lock file's directory is one only this user can write (the private one
@@ -181,19 +188,17 @@ int OpenLockFile(int directory) {
 bool LockDirectory(const std::string& path, int& directory, int& lock, bool& in_use) {
   in_use = false;
   directory = open(DirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  // The path was looked at before; where someone else could write on the
+  // way to it, it may lead elsewhere now. What was opened is what counts:
+  // a directory that others can write is no place for the claim.
+  struct stat info;
+  if (directory >= 0 && (fstat(directory, &info) != 0 || IsShared(info))) CloseIfOpen(directory);
   lock = directory < 0 ? -1 : OpenLockFile(directory);
   if (lock >= 0 && flock(lock, LOCK_EX | LOCK_NB) == 0) return true;
   in_use = lock >= 0 && errno == EWOULDBLOCK;
   CloseIfOpen(lock);
   CloseIfOpen(directory);
   return false;
-}
-
-// Writable by someone besides this user (the superuser can write anywhere
-// anyway): another user can then put names of their own in it, or take
-// the lock that claims it.
-bool IsShared(const struct stat& info) {
-  return (info.st_mode & (S_IWGRP | S_IWOTH)) != 0 || (info.st_uid != geteuid() && info.st_uid != 0);
 }
 
 // A directory that only this user can change, as made (0700); anything

@@ -475,6 +475,23 @@ TEST_F(SharedTmp, puts_the_result_file_in_a_private_directory_of_this_user) {
   ReleaseResultFile(placed.c_str());
 }
 
+// Where the way to the private directory can be changed by others (a TMP
+// that others can write without the sticky bit), it may be swapped after
+// the check for a link to a directory that anyone can write.
+TEST_F(SharedTmp, claims_no_directory_that_others_can_write_whatever_the_path_led_to_before) {
+  fs::permissions(shared_, fs::perms::all);
+  std::string placed;
+  ASSERT_EQ(Place(placed, 256), ResultPlace::kPlaced);
+  fs::path open_to_all = dir_ / "open-to-all";
+  fs::create_directory(open_to_all);
+  fs::permissions(open_to_all, fs::perms::all);
+  fs::rename(own_, dir_ / "moved-away");
+  fs::create_directory_symlink(open_to_all, own_);
+  EXPECT_EQ(ClaimResultFile(placed.c_str()), ResultClaim::kUnclaimable);
+  EXPECT_FALSE(fs::exists(open_to_all / "_KORVO_.LCK")) << "no lock file made there either";
+  ReleaseResultFile(placed.c_str());
+}
+
 TEST_F(SharedTmp, leaves_a_directory_of_this_user_alone) {
   fs::permissions(shared_, fs::perms::owner_all);
   std::string placed;

@@ -2,11 +2,14 @@
 -- the end, a scratch directory and files written into it, answers and keys
 -- typed as a person types them, real runs of korvo through the plugin, and
 -- the notices the plugin gave. Each case is a module whose main(bin, ...)
--- runs in one headless Neovim (tests/nvim/host-case.sh, faults.sh, ...).
+-- runs in one headless Neovim (tests/nvim/host-case.sh).
 local api = vim.api
 local uv = require("korvo.uv")
 local ui = require("korvo.ui")
 local M = {}
+
+-- The source tree: five levels above tests/nvim/lua/korvo_test/kit.lua.
+M.root = vim.fn.fnamemodify(debug.getinfo(1, "S").source:sub(2), ":p:h:h:h:h:h")
 
 M.failures = {}
 function M.check(ok, what)

@@ -145,7 +145,7 @@ local function compiler_mode()
   fresh_tab()
   vim.cmd("badd c.c")
   vim.cmd("edit sub/b.c")
-  local tools = vim.fn.fnamemodify(debug.getinfo(1, "S").source:sub(2), ":h:h:h:h") .. "/scenario/fake-tools"
+  local tools = kit.root .. "/tests/scenario/fake-tools"
   local r = run("1", {}, {}, { PATH = tools .. ":" .. bin .. ":/usr/bin:/bin" })
   local said = table.concat(r.stderr)
   check(said:find("sub/b.c", 1, true) and not said:find("a.c", 1, true) and not said:find("c.c", 1, true),

@@ -264,7 +264,7 @@ local function highlights()
   end
 end
 
-function M.main(bin, root)
+function M.main(bin)
   local tmp = assert(uv.fs_mkdtemp("/tmp/korvo-workflow.XXXXXX"))
   vim.env.PATH = bin .. ":" .. vim.env.PATH
   vim.env.TMP = tmp
@@ -276,7 +276,7 @@ function M.main(bin, root)
     check(ok, "a case failed: " .. tostring(err))
     vim.fn.chdir(tmp)
   end
-  statuses(root)
+  statuses(kit.root)
   kit.finish(tmp)
 end
 

@@ -9,8 +9,8 @@ local M = {}
 local tmp, bin
 
 local function search(opts)
-  opts.answers = opts.answers or { "alpha", "a.c" }
-  return kit.run(tmp, bin, opts)
+  opts.answers, opts.dir, opts.bin = opts.answers or { "alpha", "a.c" }, tmp, bin
+  return kit.run(opts)
 end
 
 -- 'autowrite', 'autowriteall', g:korvo_save and the person's answer:
@@ -149,17 +149,12 @@ end
 
 function M.main(bin_dir)
   bin = bin_dir
-  tmp = assert(uv.fs_mkdtemp("/tmp/korvo-saving.XXXXXX"))
-  vim.fn.chdir(tmp)
+  tmp = kit.scratch("korvo-saving")
   kit.write(tmp .. "/a.c", "int alpha;\n")
   vim.g.korvo_program = bin .. "/korvo"
-  for _, case in ipairs({ who_decides, cancel, kinds_of_buffer }) do
-    local ok, err = pcall(case)
-    check(ok, "a case failed to run: " .. tostring(err))
-  end
+  kit.each({ who_decides, cancel, kinds_of_buffer })
   kit.clean_slate()
-  vim.fn.delete(tmp, "rf")
-  kit.finish()
+  kit.finish(tmp)
 end
 
 return M

@@ -5,18 +5,12 @@
 -- has no screen: the walk of option t ends at once, as ESC would end it.
 local api = vim.api
 local uv = require("korvo.uv")
+local kit = require("korvo_test.kit")
+local check = kit.check
 local M = {}
 
-local failures = {}
-local function check(ok, what)
-  if not ok then failures[#failures + 1] = what end
-end
-
 local function write(path, lines)
-  vim.fn.mkdir(vim.fn.fnamemodify(path, ":h"), "p")
-  local f = assert(io.open(path, "wb"))
-  f:write(table.concat(lines, "\n"), "\n")
-  f:close()
+  kit.write(path, table.concat(lines, "\n") .. "\n")
 end
 
 -- What the run said last through vim.notify.
@@ -316,7 +310,7 @@ local function highlights()
   end
 end
 
-function M.main(bin, root)
+function M.main(bin)
   local tmp = assert(uv.fs_mkdtemp("/tmp/korvo-workflow.XXXXXX"))
   vim.env.PATH = bin .. ":" .. vim.env.PATH
   vim.env.TMP = tmp
@@ -328,10 +322,8 @@ function M.main(bin, root)
     check(ok, "a case failed: " .. tostring(err))
     vim.fn.chdir(tmp)
   end
-  statuses(root)
-  vim.fn.delete(tmp, "rf")
-  for _, what in ipairs(failures) do io.stderr:write("FAIL " .. what .. "\n") end
-  vim.cmd(#failures == 0 and "qall!" or "cquit 1")
+  statuses(kit.root)
+  kit.finish(tmp)
 end
 
 return M

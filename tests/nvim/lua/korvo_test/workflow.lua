@@ -63,6 +63,15 @@ local function quickfix(tmp)
   check(api.nvim_buf_get_name(0) == tmp .. "/stack.c" and cc[1] == 3 and cc[2] == 15,
     "quickfix: :cc 3 went to " .. api.nvim_buf_get_name(0) .. " " .. cc[1] .. "," .. cc[2])
 
+  -- A tool's colon form (option e): the text as it printed the line, and
+  -- the column of the word in it, blanks before it counted.
+  vim.env.KORVO = "grep -Hn "
+  korvo("e", "stack_push", "report.c")
+  vim.env.KORVO = nil
+  local entry = vim.fn.getqflist()[1] or {}
+  check(qf_texts() == "report.c:2:  stack_push(2);" and entry.col == 3,
+    "colon form: the list holds " .. qf_texts() .. " at column " .. tostring(entry.col))
+
   -- No match: the list stays as it was; the end line names what was looked for.
   local nr = vim.fn.getqflist({ nr = "$" }).nr
   korvo("t", "stack_pop", "*.c")

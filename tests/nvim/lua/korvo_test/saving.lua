@@ -139,7 +139,7 @@ local function kinds_of_buffer()
     local name = api.nvim_buf_get_name(buf)
     check(vim.bo[buf].modified, "failed write: " .. name .. " lost its flag")
     check(api.nvim_buf_get_lines(buf, 0, -1, false)[1] == "no room", "failed write: " .. name .. " lost its text")
-    check(kit.any(notices, vim.pesc(name) .. " was not saved: .*E%d+"),
+    check(kit.any(notices, vim.pesc(name) .. " was not saved: E%d+: "),
       "failed write: no notice with the reason for " .. name .. ": " .. vim.inspect(notices))
   end
   check(uv.fs_stat(tmp .. "/scratch.c") == nil, "nofile: a buffer of no file was written")

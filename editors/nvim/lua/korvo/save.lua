@@ -82,6 +82,8 @@ function M.before_run(run)
       vim.notify("Korvo: " .. api.nvim_buf_get_name(buf) .. " was not saved: " .. why, vim.log.levels.ERROR)
     end
   end
+  -- The end line says so too: the notices go by while the run goes on.
+  run.not_saved = (run.not_saved or 0) + failed
   if failed > 0 then return "saved " .. (#changed - failed) .. ", not saved " .. failed end
   return "saved"
 end

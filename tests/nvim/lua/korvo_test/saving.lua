@@ -143,6 +143,10 @@ local function kinds_of_buffer()
       "failed write: no notice with the reason for " .. name .. ": " .. vim.inspect(notices))
   end
   check(uv.fs_stat(tmp .. "/scratch.c") == nil, "nofile: a buffer of no file was written")
+  -- The end line counts them, the notices having gone by during the run.
+  local ending = require("korvo.summary").of(r)
+  check(ending.text:match("; 3 buffers not saved %(:messages says why%)$") and ending.level == vim.log.levels.WARN,
+    "failed writes: the end line is " .. ending.text)
   if uv.getuid() ~= 0 then uv.fs_chmod(tmp .. "/ro", 448) end
   vim.o.autowriteall = false
 end

@@ -456,6 +456,46 @@ TEST_F(SharedTmp, puts_the_result_file_in_a_private_directory_of_this_user) {
   ReleaseResultFile(placed.c_str());
 }
 
+// Where the way to the private directory can be changed by others (a TMP
+// that others can write without the sticky bit), it may be swapped after
+// the check for a link to a directory that anyone can write.
+TEST_F(SharedTmp, claims_no_directory_that_others_can_write_whatever_the_path_led_to_before) {
+  fs::permissions(shared_, fs::perms::all);
+  std::string placed;
+  ASSERT_EQ(Place(placed, 256), ResultPlace::kPlaced);
+  fs::path open_to_all = dir_ / "open-to-all";
+  fs::create_directory(open_to_all);
+  fs::permissions(open_to_all, fs::perms::all);
+  fs::rename(own_, dir_ / "moved-away");
+  fs::create_directory_symlink(open_to_all, own_);
+  EXPECT_EQ(ClaimResultFile(placed.c_str()), ResultClaim::kUnclaimable);
+  EXPECT_FALSE(fs::exists(open_to_all / "_KORVO_.LCK")) << "no lock file made there either";
+  ReleaseResultFile(placed.c_str());
+}
+
+// ... and once the claim is taken, the drop step and the result file go by
+// the claimed directory, not by the way to it, which may lead elsewhere.
+TEST_F(SharedTmp, drops_and_makes_the_result_file_in_the_claimed_directory_only) {
+  fs::permissions(shared_, fs::perms::all);
+  std::string placed;
+  ASSERT_EQ(Place(placed, 256), ResultPlace::kPlaced);
+  ASSERT_EQ(ClaimResultFile(placed.c_str()), ResultClaim::kClaimed);
+  fs::path elsewhere = dir_ / "elsewhere";
+  fs::create_directory(elsewhere);
+  std::ofstream(elsewhere / "_KORVO_.TMP") << "a file of the user's\n";
+  fs::rename(own_, dir_ / "claimed");
+  fs::create_directory_symlink(elsewhere, own_);
+  DropResultFile(placed.c_str());
+  EXPECT_TRUE(fs::exists(elsewhere / "_KORVO_.TMP")) << "deleted through the link";
+  fs::remove(elsewhere / "_KORVO_.TMP");
+  ASSERT_TRUE(HoldResultFile(placed.c_str(), true));
+  EXPECT_TRUE(fs::exists(dir_ / "claimed" / "_KORVO_.TMP"));
+  EXPECT_FALSE(fs::exists(elsewhere / "_KORVO_.TMP")) << "made through the link";
+  EXPECT_FALSE(ResultFileIntact(placed.c_str())) << "the path no longer names the held file";
+  ReleaseResultFile(placed.c_str());
+  EXPECT_FALSE(fs::exists(dir_ / "claimed" / "_KORVO_.TMP"));
+}
+
 TEST_F(SharedTmp, leaves_a_directory_of_this_user_alone) {
   fs::permissions(shared_, fs::perms::owner_all);
   std::string placed;

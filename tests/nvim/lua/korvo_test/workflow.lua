@@ -118,6 +118,25 @@ local function centred(tmp)
   check(api.nvim_win_get_cursor(0)[1] == 200 and math.abs(200 - (top + math.floor(height / 2))) <= 1,
     "centred: line 200 with the window from " .. top .. ", " .. height .. " high")
   check(api.nvim_win_get_cursor(0)[2] == 4, "centred: the cursor is in column " .. api.nvim_win_get_cursor(0)[2])
+
+  -- A hit in a closed fold is shown: the jump opens it where 'foldopen'
+  -- says a quickfix jump does (it does by default), and only then.
+  lines[200] = "  the needle here"
+  for i = 190, 210 do lines[i] = "  " .. vim.trim(lines[i]) end
+  write(tmp .. "/long.txt", lines)
+  for _, case in ipairs({ { foldopen = vim.o.foldopen, open = true }, { foldopen = "tag", open = false } }) do
+    local foldopen = vim.o.foldopen
+    vim.o.foldopen = case.foldopen
+    vim.cmd("silent %bwipe!")
+    vim.cmd("edit " .. tmp .. "/long.txt")
+    vim.wo.foldmethod, vim.bo.shiftwidth = "indent", 2
+    vim.cmd("normal! zM")
+    korvo("t", "needle", "long.txt")
+    vim.o.foldopen = foldopen
+    check((vim.fn.foldclosed(200) == -1) == case.open,
+      "folds: with 'foldopen' " .. case.foldopen .. " line 200 is in a fold from " .. vim.fn.foldclosed(200))
+  end
+  vim.wo.foldmethod = "manual"
 end
 
 local function commands(tmp)
@@ -185,6 +204,33 @@ local function cursor_word(tmp)
   check(vim.fn.getqflist({ title = 0 }).title == "Korvo: stack_push calls.c",
     "cursor word: the run searched " .. vim.fn.getqflist({ title = 0 }).title)
   check(prompts[1] and prompts[1]:find("[stack_push]", 1, true), "cursor word: the prompt was " .. tostring(prompts[1]))
+end
+
+-- CTRL-O and CTRL-^ after a run lead to the person's own places, as after
+-- :cc: back from the hit the walk left them on to where they were; a run
+-- that ends where it began leaves the jump list and the alternate file be.
+local function jumps(tmp)
+  vim.fn.chdir(tmp)
+  vim.cmd("silent %bwipe!")
+  vim.cmd("edit report.c")
+  vim.cmd("edit main.c")
+  local function jump_list()
+    local list, at = unpack(vim.fn.getjumplist())
+    local out = {}
+    for _, j in ipairs(list) do out[#out + 1] = vim.fn.bufname(j.bufnr) .. ":" .. j.lnum end
+    return table.concat(out, " ") .. " @" .. at
+  end
+  local before = jump_list()
+  korvo("0", "stack_push", "stack.c")
+  check(vim.fn.bufname("#") == "report.c", "jumps: after a run without a walk # is " .. vim.fn.bufname("#"))
+  check(jump_list() == before, "jumps: a run without a walk made the jump list " .. jump_list() .. " from " .. before)
+
+  korvo("t", "stack_push", "stack.c")
+  check(vim.fn.bufname() == "stack.c", "jumps: the walk stood in " .. vim.fn.bufname())
+  check(vim.fn.bufname("#") == "main.c", "jumps: after the walk # is " .. vim.fn.bufname("#"))
+  vim.cmd("execute \"normal! \\<C-o>\"")
+  check(vim.fn.bufname() == "main.c" and vim.fn.line(".") == 1,
+    "jumps: CTRL-O after the walk went to " .. vim.fn.bufname() .. ":" .. vim.fn.line("."))
 end
 
 local function settings_and_looks(tmp)
@@ -271,7 +317,7 @@ function M.main(bin)
   vim.env.KORVO = nil
   vim.fn.chdir(tmp)
   highlights()
-  for _, case in ipairs({ quickfix, centred, commands, histories, cursor_word, settings_and_looks, failure_first }) do
+  for _, case in ipairs({ quickfix, centred, commands, histories, cursor_word, jumps, settings_and_looks, failure_first }) do
     local ok, err = pcall(case, tmp, bin)
     check(ok, "a case failed: " .. tostring(err))
     vim.fn.chdir(tmp)

@@ -279,6 +279,14 @@ local function no_room(tmp)
   check(ok and buf and table.concat(api.nvim_buf_get_lines(buf, 0, -1, false), "\n"):find("qcl", 1, true),
     "no room: " .. tostring(err) .. "; the end line is " .. line)
   vim.cmd("only")
+  -- Nor for the window a run needs when every window is a help window.
+  vim.cmd("help")
+  vim.cmd("only")
+  while pcall(vim.cmd, "split") do end
+  ok, err = pcall(korvo, "t", "stack_push", "report.c")
+  check(ok and last_said():match("^Korvo: no room for a window"), "no room to start: " .. tostring(err) .. "; " .. last_said())
+  vim.cmd("only")
+  vim.cmd("enew")
 end
 
 -- A failure's cause comes first: here the result file's directory is gone.

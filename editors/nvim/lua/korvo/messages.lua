@@ -38,13 +38,14 @@ local function draw(u, failure)
   api.nvim_echo({ { shown, failure and "ErrorMsg" or "None" } }, false, {})
 end
 
--- Shows a text of Korvo's with its kind.
+-- Shows a text of Korvo's with its kind. A notice is converted for the
+-- screen only when it is drawn: most of a pass's progress lines never are.
 function M.show(self, bytes, kind)
   self.line, self.line_kind = bytes, kind
   self.count = self.count + 1
   if self.log then self.log[#self.log + 1] = { bytes, kind } end
-  local u = text.shown(bytes)
   if kind == 0 then
+    local u = text.shown(bytes)
     self.pending = nil
     self.last_failure = u
     draw(u, true)
@@ -54,19 +55,19 @@ function M.show(self, bytes, kind)
   if now - self.last_drawn >= M.notice_interval_ms then
     self.pending = nil
     self.last_drawn = now
-    draw(u, false)
+    draw(text.shown(bytes), false)
   else
-    self.pending = u
+    self.pending = bytes
   end
 end
 
 -- Draws a notice held back by the interval.
 function M.flush(self)
   if self.pending then
-    local u = self.pending
+    local bytes = self.pending
     self.pending = nil
     self.last_drawn = uv.now()
-    draw(u, false)
+    draw(text.shown(bytes), false)
   end
 end
 

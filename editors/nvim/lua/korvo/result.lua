@@ -51,15 +51,10 @@ end
 -- Reads the open file into a buffer, replacing its lines: split at LF, a CR
 -- before an LF dropped (as the stand-in reads files), every other byte
 -- kept, NUL included. Returns true, or nil when a read failed.
--- into is a buffer, or a table whose set takes each list of lines.
-local function fill(into, fd)
+local function fill(buf, fd)
   local first, pieces, lines = true, {}, {}
   local function hand_over()
-    if type(into) == "table" then
-      into.set(lines)
-    else
-      api.nvim_buf_set_lines(into, first and 0 or -1, -1, false, lines)
-    end
+    api.nvim_buf_set_lines(buf, first and 0 or -1, -1, false, lines)
     first, lines = false, {}
   end
   while true do
@@ -83,19 +78,6 @@ local function fill(into, fd)
   if #pieces > 0 then lines[#lines + 1] = table.concat(pieces) end
   if first or #lines > 0 then hand_over() end
   return true
-end
-
--- The lines of the result file at path as a list, read as into a buffer;
--- nil when it is refused or cannot be read.
-function M.read_lines(path)
-  local fd = M.open(path)
-  if not fd then return nil end
-  local all = {}
-  local sink = { set = function(lines) vim.list_extend(all, lines) end }
-  local ok, read = pcall(fill, sink, fd)
-  uv.fs_close(fd)
-  if not ok or not read then return nil end
-  return all
 end
 
 -- Whether buf is a result buffer of Korvo's (one that a run made, or took

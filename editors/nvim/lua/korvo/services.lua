@@ -20,6 +20,7 @@ local M = {}
 -- written to, so every such answer shares it).
 local none = frame.none
 local floor = math.floor
+local byte = string.byte
 local function lo(v) return v % 256 end
 local function hi(v) return floor(v / 256) % 256 end
 local function signed(v) return v >= 32768 and v - 65536 or v end
@@ -227,8 +228,11 @@ end
 -- The editor command strings of docs/standin.md "Command strings".
 function M.command(run, cmd)
   local s = run.slots
+  -- "$M16F!x." selects slot x, once a hit: told apart without a pattern,
+  -- which LuaJIT would leave to its interpreter.
+  local letter = #cmd == 8 and byte(cmd, 8) == 46 and cmd:sub(1, 6) == "$M16F!" and cmd:sub(7, 7)
   -- Selecting a slot changes no buffer; every other command may.
-  if cmd:sub(1, 5) ~= "$M16F" then s.changed_flags, s.marked_lines = {}, {} end
+  if not letter and cmd:sub(1, 5) ~= "$M16F" then s.changed_flags, s.marked_lines = {}, {} end
   -- The current file before the selection just made: a close refused
   -- right after it puts that file back, so that the pair does nothing.
   local selected_from = s.selected_from
@@ -253,9 +257,8 @@ function M.command(run, cmd)
   elseif cmd == "$M15J" then
     return M.tag_jump(run)
   end
-  local letter = cmd:match("^%$M16F!(.)%.$")
   if letter then
-    local i = slots.letters:find(letter, 1, true)
+    local i = slot_of_letter[byte(letter)]
     if i and s.list[i] then
       s.selected_from = s.current
       slots.make_current(s, s.list[i])

@@ -261,22 +261,40 @@ local function block_holding(list, linear, len)
   return nil
 end
 
--- The NUL-terminated text at a far address, read from the request's input
--- blocks; an address that no block holds reads as an empty text.
-function M.text_at(req, seg, off)
+-- Where the NUL-terminated text at a far address lies in the request's
+-- input blocks: its 0-based offset in the frame and its length, or nil
+-- when no block holds the address.
+local function text_place(req, seg, off)
   local b, at = block_holding(req.inputs, seg * 16 + off, 1)
-  if not b then return "", false end
+  if not b then return nil end
   local from, stop = b[4] + at, b[4] + b[3]
   if bytes_of then
     local p = req.bytes
     local i = from
     while i < stop and p[i] ~= 0 do i = i + 1 end
-    return ffi.string(p + from, i - from), true
+    return from, i - from
   end
-  local s = req.frame
-  local nul = s:find("\0", from + 1, true)
+  local nul = req.frame:find("\0", from + 1, true)
   if not nul or nul > stop then nul = stop + 1 end
-  return s:sub(from + 1, nul - 1), true
+  return from, nul - 1 - from
+end
+
+-- The NUL-terminated text at a far address, read from the request's input
+-- blocks; an address that no block holds reads as an empty text.
+function M.text_at(req, seg, off)
+  local from, len = text_place(req, seg, off)
+  if not from then return "", false end
+  return bytes_at(req.bytes, req.frame, from, len), true
+end
+
+-- The same text as a byte pointer into the frame and its length, valid
+-- until the next frame is taken, with the FFI only (else nil): for a text
+-- that is mostly never read as a string.
+function M.text_span(req, seg, off)
+  if not bytes_of then return nil end
+  local from, len = text_place(req, seg, off)
+  if not from then return nil end
+  return req.bytes + from, len
 end
 
 -- Raw bytes at a far address (the string-input request block).

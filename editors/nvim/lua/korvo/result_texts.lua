@@ -51,19 +51,28 @@ local function search_form(p, from, stop)
   return n, ffi.string(p + i, stop - i)
 end
 
--- Adds one line (from..stop-1 at p, which points into s) to places.
-local function add_line(places, p, s, from, stop)
+-- Adds the place of one whole line (a string) to places.
+local function add_split(places, line)
   local k = places.n + 1
   places.n = k
-  local n, t = search_form(p, from, stop)
-  if not n then n, t = M.split(s:sub(from + 1, stop)) end
+  local n, t = M.split(line)
   places.numbers[k], places.texts[k] = n or false, t or false
 end
 
--- The lines of the data string s handed to add_line; returns where the
--- unfinished last line starts (0-based), #s when there is none.
-local function add_lines(places, s)
-  local p, size, at = bytes_of(s), #s, 0
+-- Adds one line (from..stop-1 at p, which points into s) to places.
+local function add_line(places, p, s, from, stop)
+  local n, t = search_form(p, from, stop)
+  if not n then return add_split(places, s:sub(from + 1, stop)) end
+  local k = places.n + 1
+  places.n = k
+  places.numbers[k], places.texts[k] = n, t
+end
+
+-- The lines of the data string s from 0-based offset at on handed to
+-- add_line; returns where the unfinished last line starts (0-based), #s
+-- when there is none.
+local function add_lines(places, s, at)
+  local p = bytes_of(s)
   while true do
     local nl = s:find("\n", at + 1, true)
     if not nl then return at end
@@ -75,41 +84,45 @@ local function add_lines(places, s)
 end
 
 -- Without the FFI: each line whole, through M.split.
-local function add_lines_plain(places, s)
-  local at = 1
+local function add_lines_plain(places, s, at)
   while true do
-    local nl = s:find("\n", at, true)
-    if not nl then return at - 1 end
-    local line = s:sub(at, nl - 1)
+    local nl = s:find("\n", at + 1, true)
+    if not nl then return at end
+    local line = s:sub(at + 1, nl - 1)
     if line:byte(-1) == CR then line = line:sub(1, -2) end
-    local k = places.n + 1
-    places.n = k
-    local n, t = M.split(line)
-    places.numbers[k], places.texts[k] = n or false, t or false
-    at = nl + 1
+    add_split(places, line)
+    at = nl
   end
 end
 
 -- Reads the open file fd in chunks of result.chunk; true, or nil when a
--- read failed. A line cut by a chunk's end is carried into the next.
+-- read failed. The pieces of a line cut by chunk ends wait for its end.
 local function read_into(places, fd)
   local each = bytes_of and add_lines or add_lines_plain
-  local carried = ""
+  local pieces = {}
   while true do
     local data = uv.fs_read(fd, result.chunk, -1)
     if data == nil then return nil end
     if data == "" then break end
-    if carried ~= "" then data = carried .. data end
-    local rest = each(places, data)
-    carried = data:sub(rest + 1)
+    local nl = data:find("\n", 1, true)
+    if not nl then
+      pieces[#pieces + 1] = data
+    else
+      local at = 0
+      if #pieces > 0 then
+        pieces[#pieces + 1] = data:sub(1, nl - 1)
+        local line = table.concat(pieces)
+        pieces = {}
+        if line:byte(-1) == CR then line = line:sub(1, -2) end
+        add_split(places, line)
+        at = nl
+      end
+      at = each(places, data, at)
+      if at < #data then pieces[1] = data:sub(at + 1) end
+    end
   end
   -- A last line without its LF keeps a CR it ends with, as in a buffer.
-  if carried ~= "" then
-    local k = places.n + 1
-    places.n = k
-    local n, t = M.split(carried)
-    places.numbers[k], places.texts[k] = n or false, t or false
-  end
+  if #pieces > 0 then add_split(places, table.concat(pieces)) end
   return true
 end
 

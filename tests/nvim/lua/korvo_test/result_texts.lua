@@ -1,7 +1,8 @@
 -- The quickfix texts read from a result file: the search form taken apart
 -- byte by byte must give what the general rule (korvo.result_texts.split
--- of each whole line) gives, line ends and chunk ends anywhere; and the
--- entries built from them keep a NUL visible and find the word's column.
+-- of each whole line) gives, line ends and chunk ends anywhere, and the
+-- result buffer must hold the same lines; the entries built from the
+-- texts keep a NUL visible and find the word's column.
 local case = require("korvo_test.host_case")
 local result = require("korvo.result")
 local result_texts = require("korvo.result_texts")
@@ -12,6 +13,7 @@ local M = {}
 -- Result files and the (number, text) of each line; false for a line that
 -- names no place.
 local files = {
+  { what = "an empty file", bytes = "", places = {} },
   { what = "the search form, blanks and tabs around the number",
     bytes = "a.c 12: int x;\nb.c\t7:\ty\nsrc/c.c  3:no blank\n",
     places = { { 12, "int x;" }, { 7, "y" }, { 3, "no blank" } } },
@@ -41,19 +43,44 @@ local function read(bytes, chunk)
   return places
 end
 
--- What the general rule gives for each line of the file, split as a
--- buffer splits it.
-local function by_rule(bytes)
+-- The lines of a file as a buffer holds them: split at LF, a CR before an
+-- LF dropped.
+local function lines_of(bytes)
   local out, at = {}, 1
   while at <= #bytes do
     local nl = bytes:find("\n", at, true)
     local line = bytes:sub(at, (nl or #bytes + 1) - 1)
     if nl and line:byte(-1) == 13 then line = line:sub(1, -2) end
-    local n, t = result_texts.split(line)
-    out[#out + 1] = n and { n, t } or false
+    out[#out + 1] = line
     at = (nl or #bytes) + 1
   end
   return out
+end
+
+-- What the general rule gives for each line of the file.
+local function by_rule(bytes)
+  local out = {}
+  for i, line in ipairs(lines_of(bytes)) do
+    local n, t = result_texts.split(line)
+    out[i] = n and { n, t } or false
+  end
+  return out
+end
+
+-- The lines of the result buffer made of the file, read in chunks.
+local function loaded(bytes, chunk)
+  local path = dir .. "/_KORVO_.TMP"
+  case.write(path, bytes)
+  local buf = vim.api.nvim_create_buf(false, true)
+  local saved = result.chunk
+  result.chunk = chunk
+  local ok = result.load(buf, path)
+  result.chunk = saved
+  local lines = ok and vim.api.nvim_buf_get_lines(buf, 0, -1, false) or { "not loaded" }
+  vim.api.nvim_buf_delete(buf, { force = true })
+  -- A buffer of no lines still shows one empty line.
+  if #lines == 1 and lines[1] == "" and bytes == "" then lines = {} end
+  return lines
 end
 
 local function shown(places)
@@ -78,6 +105,9 @@ local function file_cases()
         got[k] = places.numbers[k] and { places.numbers[k], places.texts[k] } or false
       end
       if not check(places and same(got, f.places), f.what .. ", chunks of " .. chunk .. ": " .. shown(got)) then break end
+      local lines = loaded(f.bytes, chunk)
+      if not check(vim.deep_equal(lines, lines_of(f.bytes)),
+        f.what .. ", the result buffer read in chunks of " .. chunk .. ": " .. vim.inspect(lines)) then break end
     end
   end
 end

@@ -19,6 +19,7 @@
 local api = vim.api
 local disk = require("korvo.disk")
 local result = require("korvo.result")
+local windows = require("korvo.windows")
 local M = {}
 
 M.letters = "123456789ABCDEFGHIJKLMNOPQRSTUVW"
@@ -125,13 +126,16 @@ function M.cursor(self, buf)
 end
 
 -- Puts the run's cursor on a line, kept between line 1 and the end line,
--- and Neovim's cursor on the nearest real line.
+-- and Neovim's cursor on the nearest real line. Korvo's cursor is a line:
+-- Neovim's keeps its column while it stays on that line, so that the word
+-- Korvo takes from the cursor is the one the person stands on.
 function M.set_cursor(self, buf, line)
   local last = M.line_count(buf)
   line = math.max(1, math.min(line, last + 1))
   self.cursor[buf] = line
   if api.nvim_win_get_buf(self.win) == buf then
-    api.nvim_win_set_cursor(self.win, { math.max(1, math.min(line, api.nvim_buf_line_count(buf))), 0 })
+    local shown = math.max(1, math.min(line, api.nvim_buf_line_count(buf)))
+    if api.nvim_win_get_cursor(self.win)[1] ~= shown then api.nvim_win_set_cursor(self.win, { shown, 0 }) end
   end
 end
 
@@ -144,7 +148,7 @@ function M.make_current(self, buf)
   if self.current == buf and self.cursor[buf] and api.nvim_win_get_buf(self.win) == buf then return end
   self.clock = self.clock + 1
   self.current, self.used[buf] = buf, self.clock
-  if api.nvim_win_get_buf(self.win) ~= buf then api.nvim_win_set_buf(self.win, buf) end
+  if api.nvim_win_get_buf(self.win) ~= buf then windows.show(self.win, buf) end
   M.set_cursor(self, buf, M.cursor(self, buf))
 end
 
@@ -297,7 +301,7 @@ function M.close_current(self)
     self.current = nil
     local empty = api.nvim_create_buf(false, true)
     vim.bo[empty].bufhidden = "wipe"
-    api.nvim_win_set_buf(self.win, empty)
+    windows.show(self.win, empty)
   end
   self.cursor[buf], self.prepared[buf], self.alias[buf], self.texts[buf], self.blocks[buf] = nil, nil, nil, nil, nil
   self.found = {}

@@ -3,11 +3,11 @@
 -- of each whole line) gives, line ends and chunk ends anywhere, and the
 -- result buffer must hold the same lines; the entries built from the
 -- texts keep a NUL visible and find the word's column.
-local case = require("korvo_test.host_case")
+local kit = require("korvo_test.kit")
 local result = require("korvo.result")
 local result_texts = require("korvo.result_texts")
 local hits = require("korvo.hits")
-local check = case.check
+local check = kit.check
 local M = {}
 
 -- Result files and the (number, text) of each line; false for a line that
@@ -35,7 +35,7 @@ local dir
 
 local function read(bytes, chunk)
   local path = dir .. "/_KORVO_.TMP"
-  case.write(path, bytes)
+  kit.write(path, bytes)
   local saved = result.chunk
   result.chunk = chunk
   local places = result_texts.read(path)
@@ -70,7 +70,7 @@ end
 -- The lines of the result buffer made of the file, read in chunks.
 local function loaded(bytes, chunk)
   local path = dir .. "/_KORVO_.TMP"
-  case.write(path, bytes)
+  kit.write(path, bytes)
   local buf = vim.api.nvim_create_buf(false, true)
   local saved = result.chunk
   result.chunk = chunk
@@ -129,10 +129,9 @@ local function entry_cases()
 end
 
 function M.main()
-  dir = case.scratch("korvo-result-texts")
-  file_cases()
-  entry_cases()
-  case.finish(dir)
+  dir = kit.scratch("korvo-result-texts")
+  kit.each({ file_cases, entry_cases })
+  kit.finish(dir)
 end
 
 return M

@@ -20,6 +20,10 @@ function M.usable(win)
   if not api.nvim_win_is_valid(win) or api.nvim_win_get_config(win).relative ~= "" then return false end
   if vim.fn.win_gettype(win) ~= "" or vim.wo[win].previewwindow then return false end
   local buf = api.nvim_win_get_buf(win)
+  -- A buffer that goes once hidden would go (or, changed, refuse to): it
+  -- keeps its window, as one of the person's that Korvo must not lose.
+  local bh = vim.bo[buf].bufhidden
+  if bh == "wipe" or bh == "unload" or bh == "delete" then return false end
   local bt = vim.bo[buf].buftype
   if bt == "" or bt == "acwrite" then return true end
   -- A buffer of no file is a memory file of the person's when listed, or

@@ -86,6 +86,29 @@ local function where_the_run_began()
   check(api.nvim_get_current_buf() == scratch and vim.bo[scratch].modified
     and api.nvim_buf_get_lines(scratch, 0, -1, false)[1] == "unsaved", "scratch: the run ended on " .. vim.fn.bufname())
 
+  -- A buffer that goes once hidden ('bufhidden' wipe, unload, delete), with
+  -- changes or none, keeps its window: the run shows its files in a split.
+  for _, bufhidden in ipairs({ "wipe", "unload", "delete" }) do
+    for _, changed in ipairs({ true, false }) do
+      local what = "'bufhidden' " .. bufhidden .. (changed and ", changed" or "")
+      for _, go in ipairs({ mark_only, walk_to_hit }) do
+        fresh_tab()
+        vim.cmd("enew")
+        local notes = api.nvim_get_current_buf()
+        vim.bo[notes].bufhidden = bufhidden
+        api.nvim_buf_set_lines(notes, 0, -1, false, { "notes" })
+        vim.bo[notes].modified = changed
+        local win = api.nvim_get_current_win()
+        r = go()
+        check(r.exit_code == 0 and r.marked == 1, what .. ": " .. require("korvo.run").end_line(r))
+        check(api.nvim_buf_is_valid(notes) and api.nvim_win_get_buf(win) == notes
+          and api.nvim_buf_get_lines(notes, 0, -1, false)[1] == "notes", what .. ": its window shows "
+          .. vim.fn.bufname(api.nvim_win_get_buf(win)))
+        if api.nvim_buf_is_valid(notes) then vim.cmd("bwipeout! " .. notes) end
+      end
+    end
+  end
+
   -- ESC at the word prompt of a second run: the window does not move.
   local cases = {
     { what = "ESC at the second run's word prompt", first = walk_to_hit, options = "t", answers = { false } },

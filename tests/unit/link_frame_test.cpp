@@ -43,22 +43,39 @@ TEST(Frames, round_trip_requests_and_answers) {
   EXPECT_EQ(answer.blocks.at(0).offset, 0x0010);
 }
 
+// An editor decodes every request into the same one, which keeps the
+// memory of blocks that a shorter request left over: none of their old
+// bytes, places or counts may show through in a later request.
 TEST(Frames, decoded_into_a_request_kept_from_before_hold_only_the_new_frame) {
   Request first;
   first.inputs.push_back(Block{0x8000, 0, {'o', 'l', 'd', 0}});
-  first.inputs.push_back(Block{0x8000, 4, {'x', 0}});
+  first.inputs.push_back(Block{0x8000, 4, {'l', 'o', 'n', 'g', 'e', 'r', 0}});
   first.outputs.push_back(hostlink::Window{0x8000, 16, 128});
   Request second;
   second.inputs.push_back(Block{0x8000, 0, {'n', 'e', 'w', 0}});
+  Request none;
+  Request third;
+  third.inputs.push_back(Block{0x8000, 2, {'a', 0}});
+  third.inputs.push_back(Block{0x8000, 9, {'b', 0}});
+  third.inputs.push_back(Block{0x8000, 12, {}});
+  third.outputs.push_back(hostlink::Window{0x8000, 32, 8});
   Request decoded;
-  for (const Request& request : {first, second}) {
+  int step = 0;
+  for (const Request& request : {first, second, none, third, second, first}) {
+    SCOPED_TRACE(++step);
     std::vector<uint8_t> bytes = hostlink::EncodeRequest(request);
     hostlink::BufferSource source(bytes.data(), bytes.size());
     ASSERT_EQ(hostlink::DecodeRequest(source, decoded), "");
+    EXPECT_EQ(source.left(), 0u);
+    ASSERT_EQ(decoded.inputs.size(), request.inputs.size());
+    for (std::size_t i = 0; i < request.inputs.size(); ++i) {
+      EXPECT_EQ(decoded.inputs[i].offset, request.inputs[i].offset);
+      EXPECT_EQ(decoded.inputs[i].bytes, request.inputs[i].bytes);
+    }
+    ASSERT_EQ(decoded.outputs.size(), request.outputs.size());
+    for (std::size_t i = 0; i < request.outputs.size(); ++i)
+      EXPECT_EQ(decoded.outputs[i].length, request.outputs[i].length);
   }
-  ASSERT_EQ(decoded.inputs.size(), 1u);
-  EXPECT_EQ(decoded.inputs[0].bytes, second.inputs[0].bytes);
-  EXPECT_TRUE(decoded.outputs.empty());
 }
 
 struct BrokenFrame {

@@ -4,6 +4,7 @@
 
 #include "host/services.h"
 #include "host/utilities.h"
+#include "platform/system.h"
 
 namespace {
 
@@ -19,8 +20,12 @@ constexpr int16_t kLetteredSlots = 32;
 struct KeptName {
   char end[65];     // the last (at most 64) bytes, and a NUL
   uint16_t length;  // the whole name's length, in that form
+  // end[0] is the second byte of a character that begins before it.
+  bool startsInCharacter;
 };
 constexpr uint16_t kKeptBytes = sizeof KeptName::end - 1;
+// The longest name a host hands out (docs/hosting.md, "Names").
+constexpr uint16_t kLongestHandedName = 1023;
 
 // What FInfo told of each lettered slot since the last request that may
 // have changed it, and the count of the last 'Z' answer.
@@ -32,13 +37,42 @@ bool IsNameBoundary(char c) { return c == '\\' || c == '/' || c == ':'; }
 
 bool StartsHere(const char* text) { return text[0] == '.' && (text[1] == '/' || text[1] == '\\'); }
 
+// Whether the byte at from is the second byte of a double-byte character:
+// only the name read from its start tells, a chunk at a time, each read
+// one byte further than the characters it decides.
+bool IsSecondByteAt(FarAddress source, uint16_t from, char (&chunk)[65]) {
+  uint16_t at = 0;
+  while (at < from) {
+    uint16_t base = at;
+    CopyFarText(chunk, sizeof chunk, FarAdvance(source, base));
+    for (; at < from && at - base < kKeptBytes - 1; ++at)
+      if (BeginsDoubleByte(chunk + (at - base))) ++at;
+  }
+  return at > from;
+}
+
 void Keep(KeptName& name, FarAddress source) {
   uint16_t whole = CopyFarText(name.end, sizeof name.end, source);
   uint16_t from = StartsHere(name.end) ? 2 : 0;
   name.length = static_cast<uint16_t>(whole - from);
   if (name.length > kKeptBytes) from = static_cast<uint16_t>(whole - kKeptBytes);
+  // Working that out costs a read of the name's start for every 63 bytes,
+  // so it is done only for names as long as a host hands out.
+  name.startsInCharacter =
+      from != 0 && whole <= kLongestHandedName && EditorTextInCodePage932() && IsSecondByteAt(source, from, name.end);
   if (from != 0) CopyFarText(name.end, sizeof name.end, FarAdvance(source, from));
   UpperCaseAscii(name.end);
+}
+
+// A separator at end[at]; in code page 932 the 5Ch that ends a character
+// such as 表 or ソ is part of the name, as a DOS of that code page reads it.
+bool SeparatorAt(const KeptName& name, uint16_t at) {
+  if (!IsNameBoundary(name.end[at])) return false;
+  if (name.end[at] != '\\' || !EditorTextInCodePage932()) return true;
+  uint16_t i = name.startsInCharacter ? 1 : 0;
+  for (; i < at; ++i)
+    if (BeginsDoubleByte(name.end + i)) ++i;
+  return i == at;
 }
 
 void KeepSlot(int16_t slot, FarAddress source) {
@@ -71,7 +105,7 @@ uint16_t BytesInFront(const KeptName& slot, const KeptName& wanted) {
   if (memcmp(tail, wanted.end, wanted.length) != 0) return kNoMatch;
   auto front = static_cast<uint16_t>(slot.length - wanted.length);
   if (front == 0) return 0;
-  return IsNameBoundary(tail[-1]) ? front : kNoMatch;
+  return SeparatorAt(slot, static_cast<uint16_t>(tail - 1 - slot.end)) ? front : kNoMatch;
 }
 
 }  // namespace

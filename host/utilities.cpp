@@ -34,9 +34,21 @@ void BuildPrompt(char (&prompt)[80], const char* question) {
 
 }  // namespace
 
+bool BeginsDoubleByte(const char* text) {
+  auto lead = static_cast<uint8_t>(text[0]);
+  if (!((lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xFC))) return false;
+  auto second = static_cast<uint8_t>(text[1]);
+  return (second >= 0x40 && second <= 0x7E) || (second >= 0x80 && second <= 0xFC);
+}
+
 void UpperCaseAscii(char* text) {
-  for (; *text; ++text)
-    if (*text >= 'a' && *text <= 'z') *text = static_cast<char>(*text - 'a' + 'A');
+  bool double_byte = EditorTextInCodePage932();
+  for (; *text; ++text) {
+    if (double_byte && BeginsDoubleByte(text))
+      ++text;
+    else if (*text >= 'a' && *text <= 'z')
+      *text = static_cast<char>(*text - 'a' + 'A');
+  }
 }
 
 void ShowMessage(uint16_t kind, uint16_t pause, const char* format, ...) {

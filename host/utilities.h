@@ -20,8 +20,14 @@ constexpr uint16_t kOpenFault = 32;
 // Status with which the program ends on a string-input answer it cannot use.
 constexpr int kInputFaultStatus = 33;
 
-// Upper-cases the ASCII letters a to z in place; no other byte changes.
+// Upper-cases the ASCII letters a to z in place; no other byte changes. In
+// code page 932 the second byte of a character is no letter: ヂ (83h 61h)
+// stays ヂ, and is not made ア (83h 41h), which is another file's name.
 void UpperCaseAscii(char* text);
+
+// Whether text begins with a double-byte character of code page 932: a lead
+// byte (81h-9Fh, E0h-FCh) and a second byte (40h-7Eh, 80h-FCh).
+bool BeginsDoubleByte(const char* text);
 
 // Formats a message into an 80-byte buffer and shows it; a notice with a
 // pause is held that long and then the screen is restored.

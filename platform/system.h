@@ -127,5 +127,14 @@ inline bool CommandCanCarryTyped(const char*) { return true; }
 bool CommandCanCarryTyped(const char* text);
 #endif
 
+// Whether the editor's texts are in code page 932, where the second byte of
+// a character can be an ASCII letter or '\\' and is neither: DOS, and a host
+// that names no other encoding.
+#ifdef KORVO_TARGET_DOS
+inline bool EditorTextInCodePage932() { return true; }
+#else
+bool EditorTextInCodePage932();
+#endif
+
 // The separator that the program puts between a directory and a file name.
 extern const char DirectorySeparator;

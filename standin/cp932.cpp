@@ -63,6 +63,12 @@ const Converter& FromUtf8() {
 
 bool IsCp932LeadByte(unsigned char byte) { return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC); }
 
+bool StartsCp932Character(const std::string& text, std::size_t at) {
+  if (at + 1 >= text.size() || !IsCp932LeadByte(static_cast<unsigned char>(text[at]))) return false;
+  auto second = static_cast<unsigned char>(text[at + 1]);
+  return second >= 0x40 && second <= 0xFC && second != 0x7F;
+}
+
 std::size_t Cp932CutLength(const std::string& text, std::size_t room) {
   // A text that fits is never cut, even one that ends in a lone lead byte.
   if (text.size() <= room) return text.size();

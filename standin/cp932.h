@@ -9,6 +9,10 @@ namespace standin {
 
 // A lead byte of a double-byte character.
 bool IsCp932LeadByte(unsigned char byte);
+// Whether a double-byte character (a lead byte and a second byte, 40h-7Eh
+// or 80h-FCh) begins at text[at]. Its second byte is neither a letter nor a
+// separator: ヂ is 83h 61h, 表 95h 5Ch.
+bool StartsCp932Character(const std::string& text, std::size_t at);
 // The longest prefix of text of at most room bytes that does not end in the
 // middle of a double-byte character.
 std::string CutCp932(const std::string& text, std::size_t room);

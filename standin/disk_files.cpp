@@ -19,7 +19,12 @@ namespace fs = std::filesystem;
 
 std::string FoldName(const std::string& name) {
   std::string folded = name;
-  for (char& c : folded) {
+  for (std::size_t at = 0; at < folded.size(); ++at) {
+    if (StartsCp932Character(folded, at)) {
+      ++at;
+      continue;
+    }
+    char& c = folded[at];
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     if (c == '\\') c = '/';
   }
@@ -33,16 +38,10 @@ static bool Exists(const std::string& path) {
 
 // The second byte of a double-byte character is never a separator: 表 and
 // ソ end in 5Ch, which a DOS of code page 932 reads as part of the name.
-static bool StartsDoubleByte(const std::string& name, std::size_t at) {
-  if (at + 1 >= name.size() || !IsCp932LeadByte(static_cast<unsigned char>(name[at]))) return false;
-  auto second = static_cast<unsigned char>(name[at + 1]);
-  return second >= 0x40 && second <= 0xFC && second != 0x7F;
-}
-
 static std::size_t SeparatorAt(const std::string& name, std::size_t at) {
   for (; at < name.size(); ++at) {
     if (name[at] == '/' || name[at] == '\\') return at;
-    if (StartsDoubleByte(name, at)) ++at;
+    if (StartsCp932Character(name, at)) ++at;
   }
   return std::string::npos;
 }

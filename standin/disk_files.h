@@ -20,7 +20,8 @@ std::string ResolveWithoutCase(const std::string& dir, const std::string& name);
 std::string DiskSpelling(const std::string& dir, const std::string& name);
 
 // name with its ASCII letters upper-cased and every '\' turned into '/', for
-// comparing names as DOS does.
+// comparing names as DOS does: the second byte of a double-byte character
+// is neither.
 std::string FoldName(const std::string& name);
 
 // The lines of the regular file at path, split at LF with one CR before it

@@ -46,8 +46,15 @@ std::string MarkList(const std::set<int>& marks) {
 bool SameFoldedName(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return false;
   auto fold = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c == '\\' ? '/' : c; };
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (fold(a[i]) != fold(b[i])) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    // Folding makes no byte a lead byte, so a's characters are b's.
+    if (StartsCp932Character(a, i)) {
+      if (a[i] != b[i] || a[i + 1] != b[i + 1]) return false;
+      ++i;
+    } else if (fold(a[i]) != fold(b[i])) {
+      return false;
+    }
+  }
   return true;
 }
 

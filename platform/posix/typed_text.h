@@ -24,6 +24,9 @@ TextEncoding EditorEncoding();
 // command with a backslash before every second byte of a double-byte
 // character that the shell would otherwise act on where it stands: none
 // inside single quotes, before '\' and '`' inside double quotes, before
-// every one but a letter outside quotes. Everything else stays as written,
-// so the person's quotes, patterns and pipes keep their meaning.
+// every one but a letter outside quotes, the inside of a command
+// substitution read as the shell reads it (and within backquotes each of
+// those backslashes given again as the backquotes take it). Everything else
+// stays as written, so the person's quotes, patterns, pipes and
+// substitutions keep their meaning.
 std::string ProtectSecondBytes(const std::string& command, TextEncoding encoding);

@@ -14,9 +14,30 @@ uint32_t Hash(const std::string& text) {
 
 }  // namespace
 
+namespace {
+
+bool StartsCharacter(const std::string& text, size_t at) {
+  auto lead = static_cast<unsigned char>(text[at]);
+  if (!((lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xFC)) || at + 1 >= text.size()) return false;
+  auto second = static_cast<unsigned char>(text[at + 1]);
+  return (second >= 0x40 && second <= 0x7E) || (second >= 0x80 && second <= 0xFC);
+}
+
+}  // namespace
+
+bool SecondByteAt(const std::string& text, size_t at) {
+  size_t i = 0;
+  while (i < at) i += StartsCharacter(text, i) ? 2 : 1;
+  return i > at;
+}
+
 std::string UpperCase(std::string text) {
-  for (char& c : text)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (StartsCharacter(text, i))
+      ++i;
+    else if (text[i] >= 'a' && text[i] <= 'z')
+      text[i] = static_cast<char>(text[i] - 'a' + 'A');
+  }
   return text;
 }
 

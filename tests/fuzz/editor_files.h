@@ -24,4 +24,7 @@ struct EditorFiles {
   const std::string& CurrentName() const;
 };
 
+// Whether text[at] is the second byte of a code page 932 character (ヂ is
+// 83h 61h, 表 95h 5Ch): no letter to upper-case and no separator.
+bool SecondByteAt(const std::string& text, size_t at);
 std::string UpperCase(std::string text);

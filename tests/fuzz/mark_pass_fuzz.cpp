@@ -132,7 +132,9 @@ void Setup() {
 
 EditorFiles OpenFiles(FuzzInput& input) {
   static const char* const kNames[] = {"MAIN.C",  "C:\\SRC\\UTIL.C", "UTIL.C", "LIB/UTIL.C",
-                                       "lib/util.c", "SUB.C", "C:\\X\\A.C", "_KORVO_.TMP"};
+                                       "lib/util.c", "SUB.C", "C:\\X\\A.C", "_KORVO_.TMP",
+                                       // 表 and ヂ: second bytes 5Ch and 61h
+                                       "\x95\x5CUTIL.C", "\x83\x61.C"};
   EditorFiles files;
   for (int i = 0; i < 4; ++i) files.policy[i] = input.Byte();
   // Now and then more files than the program can name.

@@ -121,7 +121,7 @@ int FindSlot(const EditorFiles& files, const std::string& name) {
       continue;
     const size_t front = slot.size() - wanted.size();
     if (front == 0) return static_cast<int>(i);
-    if (Boundary(slot[front - 1]) && front < nearestFront) {
+    if (Boundary(slot[front - 1]) && !SecondByteAt(slot, front - 1) && front < nearestFront) {
       nearest = static_cast<int>(i);
       nearestFront = front;
     }

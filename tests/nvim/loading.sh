@@ -33,6 +33,11 @@ echo "set rtp+=$root/editors/nvim" >"$work/checkout.vim"
 nvim_with "$work/checkout.vim" -c "lua $helps" -c "qall!" || fail "help from a checkout"
 [ "$(ls "$root/editors/nvim/doc")" = "$tags_before" ] || fail "loading from a checkout left a file in editors/nvim/doc"
 nvim_with "$work/checkout.vim" -c "lua $helps" -c "qall!" || fail "help from a checkout, the second start"
+# A plugin manager makes the tags in the plugin's doc folder of its clone:
+# that clone stays clean to git (no untracked file to stop its updates).
+if git -C "$root" rev-parse --git-dir >/dev/null 2>&1; then
+  git -C "$root" check-ignore -q editors/nvim/doc/tags || fail "the tags :helptags makes in a clone are not ignored"
+fi
 # Found nowhere: the message names the setting, in :checkhealth too.
 health_has='lua local text = table.concat(vim.api.nvim_buf_get_lines(0, 0, -1, false), "\n")
   for _, want in ipairs(vim.split(vim.env.WANT, ";")) do

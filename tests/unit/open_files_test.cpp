@@ -169,6 +169,17 @@ INSTANTIATE_TEST_SUITE_P(Cases, FindOpenFileByName, testing::Values(
     FindCase{"A/UTIL.C", {"a/util.c", "b/a/util.c"}, 0},
     FindCase{"A/UTIL.C", {"ba/util.c"}, -1},
     FindCase{"./", {"a.c", "./"}, -1},
+    // In code page 932 the 5Ch that ends 表 is no separator, and the 61h
+    // that ends ヂ no letter: ヂ.C is not ア.C (83h 41h).
+    FindCase{"FOO.C", {"表FOO.C"}, -1},
+    FindCase{"FOO.C", {"表FOO.C", "C:\\表\\FOO.C"}, 1},
+    FindCase{"ヂ.C", {"ア.C", "ヂ.c"}, 1},
+    FindCase{"ア.C", {"ヂ.C"}, -1},
+    // Past the 64 bytes kept, the name's start decides which byte is a
+    // second one: here the last 95h 5Ch is 表, and its 5Ch no separator,
+    // read from the start; read from the kept end alone it would be 5Ch.
+    FindCase{"FOO.C", {"d" + std::string(62, '\x95') + "表FOO.C"}, -1},
+    FindCase{"FOO.C", {"d" + std::string(62, '\x95') + "\\FOO.C"}, 0},
     // The end of a long name decides; its length still tells the name
     // itself from a longer one that ends the same.
     FindCase{"SUB.C", {std::string(300, 'd') + "XSUB.C", std::string(300, 'd') + "/SUB.C"}, 1},

@@ -101,6 +101,16 @@ TEST_F(ResolveWithoutCase, takes_no_second_byte_of_a_character_for_a_separator) 
   EXPECT_EQ(Resolve("\x83\x5C\x81\x5B\x83\x58/\x95"), "") << "a lead byte alone at the end";
 }
 
+// Nor is a second byte a letter: ヂ (83h 61h) is not ア (83h 41h), which
+// upper-casing its second byte would make of it.
+TEST_F(ResolveWithoutCase, takes_no_second_byte_of_a_character_for_a_letter) {
+  dir.Write("\x83\x41.c", "a");
+  EXPECT_EQ(Resolve("\x83\x61.c"), "");
+  EXPECT_EQ(Resolve("\x83\x41.C"), "a");
+  EXPECT_EQ(standin::FoldName("\x83\x61x\x95\x5C\\y"), "\x83\x61X\x95\x5C/Y");
+  EXPECT_EQ(standin::FoldName("a\x83"), "A\x83") << "a lead byte alone at the end";
+}
+
 TEST(ReadLines, drops_line_ends_and_adds_no_line_for_a_final_line_feed) {
   standin_test::ScratchDir dir;
   std::vector<std::string> lines;

@@ -56,6 +56,16 @@ INSTANTIATE_TEST_SUITE_P(Cases, TypedThroughTheShell, testing::Values(
     TypedCase{"the person's own pipe still pipes", "ポ a|tr a b", "<ポ><b>"},
     TypedCase{"a single-byte kana before a pipe", "ｱa|tr a b", "<ｱb>"},
     TypedCase{"a first byte without its second", "\x83 a|tr a b", "<\x83><b>"},
+    // A substitution is a command of its own, with quoting of its own, and
+    // a backquoted one is read twice, once to take its backslashes off.
+    TypedCase{"a substitution inside double quotes", "\"$(printf %s ポ表)\"", "<ポ表>"},
+    TypedCase{"quotes inside a substitution", "\"$(printf %s \"(表)\" 'ポ' ～)\"", "<(表)ポ～>"},
+    TypedCase{"parentheses inside a substitution", "$( (printf %s ポ) )表", "<ポ表>"},
+    TypedCase{"backquotes", "`printf %s ポ～表`", "<ポ～表>"},
+    TypedCase{"backquotes inside double quotes", "\"`printf %s ポ表`\"", "<ポ表>"},
+    TypedCase{"quotes inside backquotes", "`printf %s '表ポ' \"ソ～\"`", "<表ポソ～>"},
+    TypedCase{"backquotes inside backquotes", "`printf %s \\`printf %s ポ表～\\``", "<ポ表～>"},
+    TypedCase{"the person's own substitutions still run", "$(printf a|tr a b)表\"`printf %s ソa|tr a Z`\"", "<b表ソZ>"},
     // In UTF-8 no byte after the first is ASCII: a byte 9Dh before '|' is
     // the end of ポ there, and the '|' the person's pipe.
     TypedCase{"UTF-8 is handed on as it is", "\xE3\x83\x9D|tr '\\235' Z", "<\xE3\x83Z>", TextEncoding::kUtf8}),

@@ -75,11 +75,13 @@ local function check_tmp(r)
   local mode = st.mode % 4096
   local others_write = math.floor(mode / 2) % 2 == 1
   local sticky = math.floor(mode / 512) % 2 == 1
+  local place = require("korvo.run").result_path(vim.fn.environ(), vim.fn.getcwd())
   if others_write and not sticky then
     r.warn("the result file's directory, " .. shown .. ", may be written by others and has no sticky bit",
       { "Set $TMP to a directory only you may write to" })
-  elseif st.uid ~= vim.loop.getuid() and others_write then
-    r.ok("the result file goes to " .. shown .. ", shared but sticky: korvo makes its file there safely")
+  elseif place:find("/korvo%-%d+/_KORVO_%.TMP$") then
+    r.ok("the result file goes to " .. place .. ": " .. shown
+      .. " is shared, so korvo keeps it in a folder of this user's own there")
   else
     r.ok("the result file goes to " .. shown)
   end

@@ -36,12 +36,20 @@ local function env_list(env, link_vars)
 end
 
 -- Where korvo puts its result file: the directory $TMP names (relative to
--- the run's directory), else the run's directory.
+-- the run's directory), else the run's directory; in a directory that
+-- others may write to (as /tmp), its folder korvo-UID there, as korvo(1)
+-- says under FILES.
 function M.result_path(env, cwd)
-  local dir = env.TMP
-  if dir == nil then return cwd .. "/_KORVO_.TMP" end
+  local dir = env.TMP or cwd
   if dir:sub(1, 1) ~= "/" then dir = cwd .. "/" .. dir end
-  return dir:gsub("/*$", "") .. "/_KORVO_.TMP"
+  dir = dir:gsub("/*$", "")
+  local st = uv.fs_stat(dir == "" and "/" or dir)
+  local uid = uv.getuid()
+  local others_write = st and (math.floor(st.mode / 16) % 2 == 1 or math.floor(st.mode / 2) % 2 == 1)
+  if st and st.type == "directory" and (others_write or (st.uid ~= uid and st.uid ~= 0)) then
+    dir = dir .. "/korvo-" .. uid
+  end
+  return dir .. "/_KORVO_.TMP"
 end
 
 local function read_into(pipe, parts, ended)

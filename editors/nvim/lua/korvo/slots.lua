@@ -125,13 +125,16 @@ function M.cursor(self, buf)
 end
 
 -- Puts the run's cursor on a line, kept between line 1 and the end line,
--- and Neovim's cursor on the nearest real line.
+-- and Neovim's cursor on the nearest real line. Korvo's cursor is a line:
+-- Neovim's keeps its column while it stays on that line, so that the word
+-- Korvo takes from the cursor is the one the person stands on.
 function M.set_cursor(self, buf, line)
   local last = M.line_count(buf)
   line = math.max(1, math.min(line, last + 1))
   self.cursor[buf] = line
   if api.nvim_win_get_buf(self.win) == buf then
-    api.nvim_win_set_cursor(self.win, { math.max(1, math.min(line, api.nvim_buf_line_count(buf))), 0 })
+    local shown = math.max(1, math.min(line, api.nvim_buf_line_count(buf)))
+    if api.nvim_win_get_cursor(self.win)[1] ~= shown then api.nvim_win_set_cursor(self.win, { shown, 0 }) end
   end
 end
 

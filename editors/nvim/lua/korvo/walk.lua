@@ -52,7 +52,7 @@ function M.landed(run, win, result_buf, step, result_text)
   local buf = api.nvim_win_get_buf(win)
   local line = api.nvim_win_get_cursor(win)[1]
   local col = column_of(api.nvim_buf_get_lines(buf, line - 1, line, false)[1] or "", M.word(run))
-  if col then api.nvim_win_set_cursor(win, { line, col }) end
+  api.nvim_win_set_cursor(win, { line, col or 0 })
   api.nvim_win_call(win, function() vim.cmd("normal! zz") end)
   run.walk_at = { step = step, of = steps(run, result_buf), text = result_text }
 end

@@ -93,6 +93,22 @@ local function quickfix(tmp)
     "compiler mode: the list holds " .. qf_texts())
   check(vim.fn.getqflist({ title = 0 }).title == "Korvo: 1: stack.c",
     "compiler mode: the title is " .. vim.fn.getqflist({ title = 0 }).title)
+
+  -- $TMP shared with others (as /tmp): korvo keeps its result file in a
+  -- folder of its own there, where the list's texts are read from too,
+  -- and :checkhealth names that place.
+  vim.fn.mkdir(tmp .. "/shared", "p")
+  uv.fs_chmod(tmp .. "/shared", 1023)
+  vim.env.TMP = tmp .. "/shared"
+  korvo("1")
+  check(qf_texts() == "stack.c:1:error C2065: 'v' : undeclared identifier | stack.c:3:warning C4013: 'g' undefined",
+    "compiler mode, shared $TMP: the list holds " .. qf_texts())
+  vim.cmd("checkhealth korvo")
+  local health = table.concat(api.nvim_buf_get_lines(0, 0, -1, false), "\n")
+  check(health:find(tmp .. "/shared/korvo-" .. uv.getuid() .. "/_KORVO_.TMP", 1, true),
+    "shared $TMP: :checkhealth says\n" .. health)
+  vim.cmd("tabclose")
+  vim.env.TMP = tmp
 end
 
 -- A jump of the walk puts the hit's line in the middle of the window.
@@ -156,6 +172,25 @@ local function histories(tmp)
   check(last_said() == "Korvo: 1 hit in 1 file", "histories: <Up> at both prompts gave " .. last_said())
   check(vim.fn.getqflist({ title = 0 }).title == "Korvo: stack_push report.c",
     "histories: <Up> brought back " .. vim.fn.getqflist({ title = 0 }).title)
+end
+
+-- Nothing typed at the word prompt takes the word the cursor stands on,
+-- wherever in its line, and the prompt names that word.
+local function cursor_word(tmp)
+  vim.fn.chdir(tmp)
+  write(tmp .. "/calls.c", { "x;", "  if (stack_push(1)) return;" })
+  vim.cmd("silent %bwipe!")
+  vim.cmd("edit calls.c")
+  api.nvim_win_set_cursor(0, { 2, 9 })
+  local prompts = {}
+  local input = vim.fn.input
+  vim.fn.input = function(o) prompts[#prompts + 1] = o.prompt; return input(o) end
+  api.nvim_feedkeys("\rcalls.c\r", "t", false)
+  vim.cmd("Korvo t")
+  vim.fn.input = input
+  check(vim.fn.getqflist({ title = 0 }).title == "Korvo: stack_push calls.c",
+    "cursor word: the run searched " .. vim.fn.getqflist({ title = 0 }).title)
+  check(prompts[1] and prompts[1]:find("[stack_push]", 1, true), "cursor word: the prompt was " .. tostring(prompts[1]))
 end
 
 local function settings_and_looks(tmp)
@@ -242,7 +277,7 @@ function M.main(bin, root)
   vim.env.KORVO = nil
   vim.fn.chdir(tmp)
   highlights()
-  for _, case in ipairs({ quickfix, centred, commands, histories, settings_and_looks, failure_first }) do
+  for _, case in ipairs({ quickfix, centred, commands, histories, cursor_word, settings_and_looks, failure_first }) do
     local ok, err = pcall(case, tmp, bin)
     check(ok, "a case failed: " .. tostring(err))
     vim.fn.chdir(tmp)

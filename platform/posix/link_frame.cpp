@@ -232,10 +232,12 @@ std::string DecodeRequest(BufferSource& source, Request& request) {
     return std::string(fault ? fault : "");
   };
   request.regs = RegisterBlock{};
-  const uint8_t* field = in.Take(4);
+  // The magic alone first: a short frame with a wrong one is named by it.
+  const uint8_t* field = in.Take(2);
   if (!field) return finish(in.fault());
   if (std::memcmp(field, kRequestMagic, 2) != 0) return finish("wrong frame magic");
-  if (WordAt(field + 2) != kFrameVersion) return finish("wrong frame version");
+  if (!(field = in.Take(2))) return finish(in.fault());
+  if (WordAt(field) != kFrameVersion) return finish("wrong frame version");
   if (!(field = in.Take(sizeof request.regs + 4))) return finish(in.fault());
   request.regs = RegistersAt(field);
   input_count = WordAt(field + sizeof request.regs);

@@ -119,6 +119,53 @@ INSTANTIATE_TEST_SUITE_P(
                     }, "frame larger than 1 MiB"}),
     [](const testing::TestParamInfo<BrokenFrame>& param) { return std::string(param.param.fault); });
 
+class BrokenRequestFrames : public testing::TestWithParam<BrokenFrame> {};
+
+// The editor decodes the region's requests in place and the socket's field
+// by field; the two must name the same fault, as the first field to break
+// it shows.
+TEST_P(BrokenRequestFrames, are_refused_with_the_same_reason_both_ways) {
+  Request request;
+  request.regs = RegisterBlock{0x20CA, 0x0804, 0, 2, 0, 0, 0, 0x8000, 0, 0, 0};
+  request.inputs.push_back(Block{0x8000, 2, {'$', 'M', 0}});
+  request.outputs.push_back(hostlink::Window{0x8000, 16, 128});
+  std::vector<uint8_t> bytes = hostlink::EncodeRequest(request);
+  GetParam().damage(bytes);
+  hostlink::BufferSource in_place(bytes.data(), bytes.size());
+  Request decoded;
+  EXPECT_EQ(hostlink::DecodeRequest(in_place, decoded), GetParam().reason);
+  hostlink::BufferSource buffer(bytes.data(), bytes.size());
+  hostlink::ByteSource& by_field = buffer;
+  EXPECT_EQ(hostlink::DecodeRequest(by_field, decoded), GetParam().reason);
+}
+
+// Layout: magic 0-1, version 2-3, registers 4-25, counts 26-29, then the
+// block's segment 30-31, offset 32-33, length 34-35, bytes 36-38, and the
+// window's segment 39-40, offset 41-42, length 43-44.
+INSTANTIATE_TEST_SUITE_P(
+    Faults, BrokenRequestFrames,
+    testing::Values(
+        BrokenFrame{"magic", [](auto& b) { b[0] = 'X'; }, "wrong frame magic"},
+        BrokenFrame{"magic_of_a_short_frame", [](auto& b) { b.resize(3); b[0] = 'X'; }, "wrong frame magic"},
+        BrokenFrame{"version", [](auto& b) { b[3] = 1; }, "wrong frame version"},
+        BrokenFrame{"header_cut", [](auto& b) { b.resize(20); }, "frame ends early"},
+        BrokenFrame{"block_past_its_segment", [](auto& b) { b[32] = 0xFF; b[33] = 0xFF; },
+                    "block crosses the end of its segment"},
+        BrokenFrame{"block_cut", [](auto& b) { b.resize(37); }, "frame ends early"},
+        BrokenFrame{"window_past_its_segment", [](auto& b) { b[41] = 0xF0; b[42] = 0xFF; },
+                    "block crosses the end of its segment"},
+        BrokenFrame{"window_cut", [](auto& b) { b.resize(b.size() - 1); }, "frame ends early"},
+        BrokenFrame{"oversized", [](auto& b) {
+                      // Seventeen blocks of 65535 bytes each: past 1 MiB.
+                      b.resize(26);
+                      b.push_back(17), b.push_back(0), b.push_back(0), b.push_back(0);
+                      for (int i = 0; i < 17; ++i) {
+                        for (uint8_t v : {0x00, 0x80, 0x00, 0x00, 0xFF, 0xFF}) b.push_back(v);
+                        b.insert(b.end(), 0xFFFF, 'x');
+                      }
+                    }, "frame larger than 1 MiB"}),
+    [](const testing::TestParamInfo<BrokenFrame>& param) { return std::string(param.param.fault); });
+
 // Counts in a frame are the editor's word, not its bytes: a 30-byte answer
 // that claims 65535 blocks once made the decoder set up all of them (2 MiB)
 // before it found that none was there.

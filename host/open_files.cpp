@@ -18,10 +18,10 @@ constexpr int16_t kLetteredSlots = 32;
 // directory from a longer name, so the last 64 bytes decide every
 // comparison; the whole length still counts.
 struct KeptName {
-  char end[65];     // the last (at most 64) bytes, and a NUL
-  uint16_t length;  // the whole name's length, in that form
+  char end[65];  // the last (at most 64) bytes, and a NUL
   // end[0] is the second byte of a character that begins before it.
   bool startsInCharacter;
+  uint16_t length;  // the whole name's length, in that form
 };
 constexpr uint16_t kKeptBytes = sizeof KeptName::end - 1;
 // The longest name a host hands out (docs/hosting.md, "Names").

@@ -140,19 +140,41 @@ void DeleteHeld() {
   if (HeldFileName(held)) DeleteIfHeld(held);
 }
 
+// Where path lies for an open or a delete: when it is the claimed path,
+// its name in the claimed directory, so that nothing resolves the way to
+// that directory again (others may be able to change it); else the whole
+// path.
+struct NameIn {
+  int directory;
+  const char* name;
+};
+NameIn WhereIs(const char* path) {
+  if (state.directory < 0 || state.path != path) return {AT_FDCWD, path};
+  const char* slash = std::strrchr(path, '/');
+  return {state.directory, slash ? slash + 1 : path};
+}
+
 // O_NONBLOCK: a FIFO planted under the name must not stall the run; it is
 // refused by the check that follows anyway.
 int OpenForAppending(const char* path, bool create, bool& created) {
   constexpr int kFlags = O_RDWR | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+  NameIn where = WhereIs(path);
   created = false;
   if (create) {
-    int fd = open(path, kFlags | O_CREAT | O_EXCL, 0600);
+    int fd = openat(where.directory, where.name, kFlags | O_CREAT | O_EXCL, 0600);
     if (fd >= 0 || errno != EEXIST) {
       created = fd >= 0;
       return fd;
     }
   }
-  return open(path, kFlags);
+  return openat(where.directory, where.name, kFlags);
+}
+
+// Writable by someone besides this user (the superuser can write anywhere
+// anyway): another user can then put names of their own in it, or take
+// the lock that claims it.
+bool IsShared(const struct stat& info) {
+  return (info.st_mode & (S_IWGRP | S_IWOTH)) != 0 || (info.st_uid != geteuid() && info.st_uid != 0);
 }
 
 // The claim is a lock on a file rather than on the directory: flock takes
@@ -181,19 +203,17 @@ int OpenLockFile(int directory) {
 bool LockDirectory(const std::string& path, int& directory, int& lock, bool& in_use) {
   in_use = false;
   directory = open(DirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  // The path was looked at before; where someone else could write on the
+  // way to it, it may lead elsewhere now. What was opened is what counts:
+  // a directory that others can write is no place for the claim.
+  struct stat info;
+  if (directory >= 0 && (fstat(directory, &info) != 0 || IsShared(info))) CloseIfOpen(directory);
   lock = directory < 0 ? -1 : OpenLockFile(directory);
   if (lock >= 0 && flock(lock, LOCK_EX | LOCK_NB) == 0) return true;
   in_use = lock >= 0 && errno == EWOULDBLOCK;
   CloseIfOpen(lock);
   CloseIfOpen(directory);
   return false;
-}
-
-// Writable by someone besides this user (the superuser can write anywhere
-// anyway): another user can then put names of their own in it, or take
-// the lock that claims it.
-bool IsShared(const struct stat& info) {
-  return (info.st_mode & (S_IWGRP | S_IWOTH)) != 0 || (info.st_uid != geteuid() && info.st_uid != 0);
 }
 
 // A directory that only this user can change, as made (0700); anything
@@ -287,9 +307,10 @@ ResultClaim ClaimResultFile(const char* path) {
 // on disk or a tool runs: it sees the disk as an unbatched run leaves it.
 void DropResultFile(const char* path) {
   SendPostedRequests();
+  NameIn where = WhereIs(path);
   struct stat info;
-  if (lstat(path, &info) != 0) return;
-  if (S_ISREG(info.st_mode) || S_ISLNK(info.st_mode)) unlink(path);
+  if (fstatat(where.directory, where.name, &info, AT_SYMLINK_NOFOLLOW) != 0) return;
+  if (S_ISREG(info.st_mode) || S_ISLNK(info.st_mode)) unlinkat(where.directory, where.name, 0);
 }
 
 bool HoldResultFile(const char* path, bool create) {

@@ -9,18 +9,8 @@ set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 bin=$(cd "$1" && pwd)
-# A Neovim that hangs (a read that never ends) is killed: SIGTERM would not
-# end one blocked in open().
-nvim_run() {
-  timeout -s KILL 100 nvim --headless -u NONE -i NONE -n --cmd "set rtp^=$root/editors/nvim" --cmd "runtime plugin/korvo.lua" \
-    --cmd "lua package.path = '$here/lua/?.lua;' .. package.path" "$@" </dev/null
-}
 for part in faults saving hostile; do
-  nvim_run -c "lua require('korvo_test.$part').main('$bin')" >/dev/null 2>"${TMPDIR:-/tmp}/korvo-$part.$$" || {
-    grep -ao 'FAIL .*' "${TMPDIR:-/tmp}/korvo-$part.$$"
-    rm -f "${TMPDIR:-/tmp}/korvo-$part.$$"
-    echo "FAIL a fault case of korvo_test/$part.lua"; exit 1; }
-  rm -f "${TMPDIR:-/tmp}/korvo-$part.$$"
+  "$here/host-case.sh" "$part" "$bin" || { echo "FAIL a fault case of korvo_test/$part.lua"; exit 1; }
 done
 
 # Neovim ends while Korvo's command runs: a tool that says who runs it and
@@ -34,7 +24,7 @@ sleep 60
 TOOL
 chmod +x "$work/waitgrep"
 printf 'int alpha;\n' >"$work/a.c"
-(cd "$work" && PIDS_AT="$work/korvo.pid" KORVO="waitgrep" TMP="$work" PATH="$work:$bin:$PATH" \
+(cd "$work" && XDG_CACHE_HOME="$work/cache" PIDS_AT="$work/korvo.pid" KORVO="waitgrep" TMP="$work" PATH="$work:$bin:$PATH" \
   exec nvim --headless -u NONE -i NONE -n --cmd "set rtp^=$root/editors/nvim" --cmd "runtime plugin/korvo.lua" -c "lua require('korvo.ui').driver = { before_prompt = function() vim.api.nvim_feedkeys(vim.fn.exists('g:a') == 1 and 'a.c\r' or 'alpha\r', 'nt', false); vim.g.a = 1; return true end }" \
   -c "Korvo t" </dev/null >/dev/null 2>&1) &
 editor=$!

@@ -98,30 +98,30 @@ answer() {
   keys Enter
 }
 
-# search WORD FILES: a run of the empty option string (search mode and tag
-# jump), the search word and the file pattern answered.
-search() {
+# run_with OPTIONS [WORD FILES]: a run from F9, OPTIONS in place of the
+# option string offered; with WORD and FILES, the search word and the file
+# pattern answered too.
+run_with() {
   keys F9
   wait_until "the option prompt" message_has "Korvo option string"
   keys C-u
-  answer ""
-  wait_until "the search word prompt" message_has "Search Word? ->"
   answer "$1"
-  wait_until "the file prompt" message_has "Search Files? ->"
+  [ $# -ge 3 ] || return 0
+  wait_until "the search word prompt" message_has "Search Word? ->"
   answer "$2"
+  wait_until "the file prompt" message_has "Search Files? ->"
+  answer "$3"
 }
+
+# search WORD FILES: a run of the empty option string (search mode and tag
+# jump), the search word and the file pattern answered.
+search() { run_with "" "$1" "$2"; }
 
 # wait_past_held WHAT COMMAND...: wait_until, leaving any screen of held
 # output on the way with Enter.
-wait_past_held() {
-  local what=$1
-  shift
-  local deadline=$((SECONDS + patience))
-  until "$@"; do
-    [ $SECONDS -ge $deadline ] && fail "waited ${patience}s for $what"
-    if screen_has "Press a key to return to the editor."; then keys Enter; fi
-    sleep 0.05
-  done
+wait_past_held() { poll_until leave_held "$@"; }
+leave_held() {
+  if screen_has "Press a key to return to the editor."; then keys Enter; fi
 }
 
 # The line that says how Korvo ended, past any held output.
@@ -144,12 +144,17 @@ fail() {
 }
 
 # wait_until WHAT COMMAND...: polls COMMAND until it succeeds.
-wait_until() {
-  local what=$1
-  shift
+wait_until() { poll_until true "$@"; }
+
+# poll_until BETWEEN WHAT COMMAND...: polls COMMAND until it succeeds,
+# running BETWEEN after each try that failed; fails once the patience is up.
+poll_until() {
+  local between=$1 what=$2
+  shift 2
   local deadline=$((SECONDS + patience))
   until "$@"; do
     [ $SECONDS -ge $deadline ] && fail "waited ${patience}s for $what"
+    "$between"
     sleep 0.05
   done
 }

@@ -381,6 +381,24 @@ TEST_F(IzgrepRun, takes_a_word_that_starts_with_a_hyphen_as_the_word) {
   EXPECT_EQ(Run("-t -- -i a.c").out, "a.c 2: -i\n");
 }
 
+// A write that fails part way (here a file size limit of 4,096 bytes, met
+// inside "a.c 323: foo") leaves no start of a line that would read as
+// another one ("a.c 32"): the result file ends at the last whole line.
+TEST_F(IzgrepRun, leaves_no_part_of_a_line_in_a_result_file_it_could_not_finish) {
+  std::string lines;
+  for (int i = 0; i < 2000; ++i) lines += "foo\n";
+  Write("a.c", lines);
+  std::ofstream(root_ / "result") << "x.c 1: bbbb\n";
+  launcher_ = "sh -c 'trap \"\" XFSZ; ulimit -f 8 && exec \"$@\"' sh";
+  Outcome limited = Run("foo a.c");
+  EXPECT_EQ(limited.status, 2);
+  EXPECT_EQ(limited.err, "izgrep: standard output: File too large\n");
+  std::string expected = "x.c 1: bbbb\n";
+  for (int i = 1; expected.size() + ("a.c " + std::to_string(i) + ": foo\n").size() <= 4096; ++i)
+    expected += "a.c " + std::to_string(i) + ": foo\n";
+  EXPECT_EQ(limited.out, expected);
+}
+
 TEST_F(IzgrepRun, exits_2_on_a_usage_error_or_a_failed_write_and_0_for_help) {
   Write("a.c", "foo\n");
   Outcome no_file = Run("-t foo");

@@ -21,6 +21,7 @@
 
 #include "platform/system.h"
 #include "tests/case_name.h"
+#include "held_child.h"
 #include "program_exit.h"
 
 namespace {
@@ -259,42 +260,22 @@ TEST_F(ResultFileTest, a_second_run_on_the_path_is_turned_away_until_the_first_l
 // a child that has become nobody locks what it can reach and stays.
 class OtherUsersLock {
  public:
-  explicit OtherUsersLock(const fs::path& dir) {
-    int report[2], hold[2];
-    if (pipe(report) != 0 || pipe(hold) != 0) return;
-    child_ = fork();
-    if (child_ == 0) {
-      close(report[0]);
-      close(hold[1]);
-      char result[2] = {'0', '0'};
-      if (setgroups(0, nullptr) == 0 && setgid(65534) == 0 && setuid(65534) == 0) {
-        int directory = open(dir.c_str(), O_RDONLY | O_DIRECTORY);
-        result[0] = directory >= 0 && flock(directory, LOCK_EX | LOCK_NB) == 0 ? '1' : '0';
-        int lock = open((dir / "_KORVO_.LCK").c_str(), O_RDONLY);
-        result[1] = lock >= 0 && flock(lock, LOCK_EX | LOCK_NB) == 0 ? '1' : '0';
-      }
-      (void)!write(report[1], result, 2);
-      char end;
-      (void)!read(hold[0], &end, 1);  // holds its locks until the test lets go
-      _exit(0);
-    }
-    close(report[1]);
-    close(hold[0]);
-    release_ = hold[1];
-    if (read(report[0], result_, 2) != 2) result_[0] = result_[1] = '?';
-    close(report[0]);
-  }
-  ~OtherUsersLock() {
-    if (release_ >= 0) close(release_);
-    if (child_ > 0) waitpid(child_, nullptr, 0);
-  }
-  bool lockedTheDirectory() const { return result_[0] == '1'; }
-  bool lockedTheLockFile() const { return result_[1] == '1'; }
+  explicit OtherUsersLock(const fs::path& dir)
+      : child_([&dir] {
+          std::string locked = "00";
+          if (setgroups(0, nullptr) == 0 && setgid(65534) == 0 && setuid(65534) == 0) {
+            int directory = open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+            locked[0] = directory >= 0 && flock(directory, LOCK_EX | LOCK_NB) == 0 ? '1' : '0';
+            int lock = open((dir / "_KORVO_.LCK").c_str(), O_RDONLY);
+            locked[1] = lock >= 0 && flock(lock, LOCK_EX | LOCK_NB) == 0 ? '1' : '0';
+          }
+          return locked;
+        }) {}
+  bool lockedTheDirectory() const { return child_.report().size() == 2 && child_.report()[0] == '1'; }
+  bool lockedTheLockFile() const { return child_.report().size() == 2 && child_.report()[1] == '1'; }
 
  private:
-  pid_t child_ = -1;
-  int release_ = -1;
-  char result_[2] = {'?', '?'};
+  HeldChild child_;
 };
 
 TEST_F(ResultFileTest, another_user_who_can_read_the_directory_cannot_take_the_claim) {
@@ -473,6 +454,46 @@ TEST_F(SharedTmp, puts_the_result_file_in_a_private_directory_of_this_user) {
   // The claim locks the private directory, which no other user can open.
   EXPECT_EQ(ClaimResultFile(placed.c_str()), ResultClaim::kClaimed);
   ReleaseResultFile(placed.c_str());
+}
+
+// Where the way to the private directory can be changed by others (a TMP
+// that others can write without the sticky bit), it may be swapped after
+// the check for a link to a directory that anyone can write.
+TEST_F(SharedTmp, claims_no_directory_that_others_can_write_whatever_the_path_led_to_before) {
+  fs::permissions(shared_, fs::perms::all);
+  std::string placed;
+  ASSERT_EQ(Place(placed, 256), ResultPlace::kPlaced);
+  fs::path open_to_all = dir_ / "open-to-all";
+  fs::create_directory(open_to_all);
+  fs::permissions(open_to_all, fs::perms::all);
+  fs::rename(own_, dir_ / "moved-away");
+  fs::create_directory_symlink(open_to_all, own_);
+  EXPECT_EQ(ClaimResultFile(placed.c_str()), ResultClaim::kUnclaimable);
+  EXPECT_FALSE(fs::exists(open_to_all / "_KORVO_.LCK")) << "no lock file made there either";
+  ReleaseResultFile(placed.c_str());
+}
+
+// ... and once the claim is taken, the drop step and the result file go by
+// the claimed directory, not by the way to it, which may lead elsewhere.
+TEST_F(SharedTmp, drops_and_makes_the_result_file_in_the_claimed_directory_only) {
+  fs::permissions(shared_, fs::perms::all);
+  std::string placed;
+  ASSERT_EQ(Place(placed, 256), ResultPlace::kPlaced);
+  ASSERT_EQ(ClaimResultFile(placed.c_str()), ResultClaim::kClaimed);
+  fs::path elsewhere = dir_ / "elsewhere";
+  fs::create_directory(elsewhere);
+  std::ofstream(elsewhere / "_KORVO_.TMP") << "a file of the user's\n";
+  fs::rename(own_, dir_ / "claimed");
+  fs::create_directory_symlink(elsewhere, own_);
+  DropResultFile(placed.c_str());
+  EXPECT_TRUE(fs::exists(elsewhere / "_KORVO_.TMP")) << "deleted through the link";
+  fs::remove(elsewhere / "_KORVO_.TMP");
+  ASSERT_TRUE(HoldResultFile(placed.c_str(), true));
+  EXPECT_TRUE(fs::exists(dir_ / "claimed" / "_KORVO_.TMP"));
+  EXPECT_FALSE(fs::exists(elsewhere / "_KORVO_.TMP")) << "made through the link";
+  EXPECT_FALSE(ResultFileIntact(placed.c_str())) << "the path no longer names the held file";
+  ReleaseResultFile(placed.c_str());
+  EXPECT_FALSE(fs::exists(dir_ / "claimed" / "_KORVO_.TMP"));
 }
 
 TEST_F(SharedTmp, leaves_a_directory_of_this_user_alone) {

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,6 +10,7 @@
 
 #include "tests/case_name.h"
 #include "editor_log.h"
+#include "held_child.h"
 #include "platform/posix/test_hooks.h"
 #include "platform/system.h"
 #include "program_exit.h"
@@ -427,35 +427,16 @@ TEST_F(SearchRunTest, a_directory_at_the_result_path_is_never_deleted) {
 // Another run, in a child process, holds the result path until told to let go.
 class OtherRun {
  public:
-  explicit OtherRun(const std::string& path) {
-    int ready[2], done[2];
-    if (pipe(ready) != 0 || pipe(done) != 0) return;
-    child_ = fork();
-    if (child_ == 0) {
-      close(ready[0]);
-      close(done[1]);
-      char byte = ClaimResultFile(path.c_str()) == ResultClaim::kClaimed ? 'y' : 'n';
-      if (byte == 'y') HoldResultFile(path.c_str(), true);
-      if (write(ready[1], &byte, 1) != 1 || read(done[0], &byte, 1) < 0) _exit(1);
-      _exit(0);
-    }
-    close(ready[1]);
-    close(done[0]);
-    release_ = done[1];
-    char byte = 'n';
-    claimed_ = read(ready[0], &byte, 1) == 1 && byte == 'y';
-    close(ready[0]);
-  }
-  ~OtherRun() {
-    if (release_ >= 0) close(release_);
-    if (child_ > 0) waitpid(child_, nullptr, 0);
-  }
-  bool claimed() const { return claimed_; }
+  explicit OtherRun(const std::string& path)
+      : child_([&path] {
+          if (ClaimResultFile(path.c_str()) != ResultClaim::kClaimed) return std::string("n");
+          HoldResultFile(path.c_str(), true);
+          return std::string("y");
+        }) {}
+  bool claimed() const { return child_.report() == "y"; }
 
  private:
-  pid_t child_ = -1;
-  int release_ = -1;
-  bool claimed_ = false;
+  HeldChild child_;
 };
 
 TEST_F(SearchRunTest, a_second_run_on_a_result_path_in_use_is_refused_before_it_touches_anything) {

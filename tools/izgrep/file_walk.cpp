@@ -4,8 +4,10 @@
 #include <cerrno>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <glob.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "tools/izgrep/messages.h"
 
@@ -73,7 +75,7 @@ class Walker {
       return Note(directory, "is a directory that holds itself (a loop); skipped");
     }
     std::vector<std::string> names;
-    if (!ReadNames(directory, names)) return;
+    if (!ReadNames(directory, identity, names)) return;
     std::sort(names.begin(), names.end());
     std::string prefix = directory;
     if (prefix.back() != '/') prefix += '/';
@@ -105,18 +107,41 @@ class Walker {
   // The names in directory besides ".", ".." and those of version-control
   // folders. The directory is closed before its subdirectories are opened,
   // so deep trees do not pile up open descriptors.
-  static bool ReadNames(const std::string& directory, std::vector<std::string>& names) {
-    DIR* stream = opendir(directory.c_str());
-    if (!stream) {
-      NoteError(directory, errno);
-      return false;
-    }
+  bool ReadNames(const std::string& directory, DirectoryIdentity identity, std::vector<std::string>& names) {
+    DIR* stream = OpenWalkedDirectory(directory, identity);
+    if (!stream) return false;
     while (const dirent* entry = readdir(stream)) {
       std::string_view name = entry->d_name;
       if (name != "." && name != ".." && !IsVersionControlName(name)) names.emplace_back(name);
     }
     closedir(stream);
     return true;
+  }
+
+  // A directory met in the tree is opened only as the very directory that
+  // was looked at, inside the directory walked before it: whoever can write
+  // in the tree could otherwise swap it, or a directory on the way to it,
+  // for a link to somewhere else in the meantime, and the walk would go on
+  // there. Links named as arguments are followed, as asked.
+  DIR* OpenWalkedDirectory(const std::string& directory, DirectoryIdentity identity) {
+    bool entry = !path_.empty();
+    int fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | (entry ? O_NOFOLLOW : 0));
+    if (fd < 0) {
+      NoteError(directory, errno);
+      return nullptr;
+    }
+    struct stat info, parent;
+    bool moved = fstat(fd, &info) != 0 || !(IdentityOf(info) == identity);
+    // The parent is not always there to look at (a directory that may be
+    // read but not searched); its entries then cannot be reached anyway.
+    if (entry && !moved && fstatat(fd, "..", &parent, 0) == 0) moved = !(IdentityOf(parent) == path_.back());
+    DIR* stream = moved ? nullptr : fdopendir(fd);
+    if (!stream) {
+      close(fd);
+      if (moved) Note(directory, "was replaced while the tree was searched; skipped");
+      else NoteError(directory, errno);
+    }
+    return stream;
   }
 
   bool recurse_;

@@ -23,7 +23,8 @@ class FileVisitor {
 // path that matches it, sorted, where a directory is walked only under
 // recurse. A directory's entries are taken in byte order of their names;
 // version-control folders met on the way are left out, and symbolic links
-// to directories are not followed.
+// to directories are not followed, not even one swapped in while the walk
+// goes on (that directory is noted and skipped).
 void WalkArguments(const std::vector<std::string>& arguments, bool recurse, FileVisitor& visitor);
 
 // True when text holds '*', '?' or '['.

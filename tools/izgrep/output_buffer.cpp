@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace izgrep {
@@ -46,11 +47,26 @@ void OutputBuffer::WriteAll(const char* data, std::size_t count) {
     if (written < 0) {
       if (errno == EINTR) continue;
       failed_errno_ = errno;
-      return;
+      return DropUnfinishedLine();
     }
+    const auto* line_end = static_cast<const char*>(memrchr(data, '\n', static_cast<std::size_t>(written)));
+    unfinished_ = line_end ? static_cast<std::size_t>(data + written - (line_end + 1))
+                           : unfinished_ + static_cast<std::size_t>(written);
     data += written;
     count -= static_cast<std::size_t>(written);
   }
+}
+
+// The start of a result line would read as another one ("NAME 32" of
+// "NAME 323: TEXT" marks line 32). Only what this program wrote last is
+// taken off, and only from a regular file that those writes ended, which
+// nobody else writes while the command runs (a file written in its middle
+// keeps what follows).
+void OutputBuffer::DropUnfinishedLine() {
+  struct stat info;
+  if (unfinished_ == 0 || fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) return;
+  if (static_cast<std::size_t>(info.st_size) < unfinished_ || lseek(fd_, 0, SEEK_CUR) != info.st_size) return;
+  if (ftruncate(fd_, info.st_size - static_cast<off_t>(unfinished_)) == 0) unfinished_ = 0;
 }
 
 }  // namespace izgrep

@@ -10,9 +10,7 @@ hold="Press a key to return to the editor."
 use_samples
 start_view -- main.c
 
-keys F9
-wait_until "the option prompt" message_has "Korvo option string"
-answer 1
+run_with 1
 wait_until "the shell's complaint, held" screen_has "$hold"
 [ "$(screen | grep -c 'cl: not found')" = 1 ] || fail "the complaint is not shown once"
 keys Enter
@@ -24,14 +22,7 @@ status_lacks "[changed]" || fail "Enter at the held screen edited the file"
 
 # Again: the screen shows this run's complaint, not the last one's too,
 # and F9 pressed there is not lost.
-keys F9
-wait_until "the option prompt" message_has "Korvo option string"
-keys C-u
-answer ""
-wait_until "the search word prompt" message_has "Search Word? ->"
-answer stack_push
-wait_until "the file prompt" message_has "Search Files? ->"
-answer "*.xyz"
+search stack_push "*.xyz"
 wait_until "the tool's complaint, held" screen_has "$hold"
 screen_has "*.xyz" || fail "the tool's complaint about *.xyz is not shown"
 if screen_has "cl: not found"; then fail "the earlier run's output is shown again"; fi

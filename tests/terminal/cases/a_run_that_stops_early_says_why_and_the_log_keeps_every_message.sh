@@ -11,13 +11,7 @@ source "$(dirname "$0")/../lib.sh"
 for i in $(seq -w 1 40); do printf 'int f%s;\nint needle_%s;\n' "$i" "$i" > "$work/f$i.c"; done
 start_view -- f01.c
 
-keys F9
-wait_until "the option prompt" message_has "Korvo option string"
-answer ""
-wait_until "the search word prompt" message_has "Search Word? ->"
-answer needle
-wait_until "the file prompt" message_has "Search Files? ->"
-answer "f*.c"
+search needle "f*.c"
 wait_until "Korvo's end" message_has "Korvo ended: exit 19"
 message_has "(a hit's file was not among the open files after opening it)" ||
   fail "the end line does not say what 19 means"

@@ -38,16 +38,7 @@ runs=(
 for run in "${runs[@]}"; do
   read -r options first note says <<<"$run"
   rm -f "$log" "$work/tool.pid"
-  keys F9
-  wait_until "the option prompt" message_has "Korvo option string"
-  keys C-u
-  answer "$options"
-  if [ "$options" = t ]; then
-    wait_until "the search word prompt" message_has "Search Word? ->"
-    answer stack_push
-    wait_until "the file prompt" message_has "Search Files? ->"
-    answer "*.c"
-  fi
+  if [ "$options" = t ]; then run_with t stack_push "*.c"; else run_with "$options"; fi
   wait_until "the tool to run" test -s "$work/tool.pid"
   tool=$(cat "$work/tool.pid")
   wait_until "the keys to be passed on" keys_passed_on

@@ -18,13 +18,7 @@ TOOL
 chmod +x "$work/bin/izgrep"
 start_view FAKE_PIDS="$work/tool.pid" -- main.c
 title_before=$(pane '#{pane_title}')
-keys F9
-wait_until "the option prompt" message_has "Korvo option string"
-answer ""
-wait_until "the search word prompt" message_has "Search Word? ->"
-answer stack_push
-wait_until "the file prompt" message_has "Search Files? ->"
-answer "*.c"
+search stack_push "*.c"
 wait_until "the tool to run" test -s "$work/tool.pid"
 tool=$(cat "$work/tool.pid")
 wait_until "the keys to be passed on" keys_passed_on
@@ -47,10 +41,7 @@ echo "fake cl: compiling, for ever" >&2
 while :; do sleep 1; done
 TOOL
 chmod +x "$work/bin/cl"
-keys F9
-wait_until "the option prompt" message_has "Korvo option string"
-keys C-u
-answer 1
+run_with 1
 wait_until "the compiler's words" screen_has "fake cl: compiling, for ever"
 wait_until "the keys to be passed on" keys_passed_on
 keys C-c

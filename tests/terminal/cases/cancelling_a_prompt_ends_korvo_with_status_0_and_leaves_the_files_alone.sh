@@ -12,9 +12,7 @@ wait_until "the option prompt" message_has "Korvo option string"
 keys Escape
 wait_until "the view to say Korvo did not run" message_has "Korvo not run"
 
-keys F9
-wait_until "the option prompt" message_has "Korvo option string"
-answer t
+run_with t
 wait_until "the search word prompt" message_has "Search Word? ->"
 type_text "never typed in full"
 keys Escape

@@ -14,9 +14,7 @@ use_samples
 start_view -- main.c
 
 # No cl anywhere on PATH: the shell says so, and the screen waits.
-keys F9
-wait_until "the option prompt" message_has "Korvo option string"
-answer 1
+run_with 1
 wait_until "the shell's complaint, held" screen_has "$hold"
 screen_has "cl: not found" || fail "the shell's complaint is not on the screen"
 [ "$(pane '#{alternate_on}')" = 0 ] || fail "the editor took the screen back before a key"
@@ -26,10 +24,7 @@ if screen_has "$hold"; then fail "the held screen stayed after the key"; fi
 
 # A compiler that prints on standard error: held as well.
 use_fake cl
-keys F9
-wait_until "the option prompt" message_has "Korvo option string"
-keys C-u
-answer 1
+run_with 1
 wait_until "the compiler's words, held" screen_has "$hold"
 screen_has "fake cl: compiling main.c" || fail "the compiler's output is not on the screen"
 keys Down  # an escape sequence is one key here too, and a moving key moves
@@ -50,14 +45,7 @@ wait_until "the quiet diagnostic marked" marks_are "3 12 22"
 # nothing was marked.
 printf '#!/bin/sh\necho "izgrep: cannot read the disk" >&2\n' > "$work/bin/izgrep"
 chmod +x "$work/bin/izgrep"
-keys F9
-wait_until "the option prompt" message_has "Korvo option string"
-keys C-u
-answer 0
-wait_until "the search word prompt" message_has "Search Word? ->"
-answer stack_push
-wait_until "the file prompt" message_has "Search Files? ->"
-answer "*.c"
+run_with 0 stack_push "*.c"
 wait_until "the tool's complaint when it ends" screen_has "$hold"
 screen_has "izgrep: cannot read the disk" || fail "the tool's complaint is not shown"
 screen_has "The command wrote this; Korvo goes on after a key" || fail "no word where the lines come from"

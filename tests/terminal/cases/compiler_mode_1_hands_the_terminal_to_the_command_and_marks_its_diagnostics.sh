@@ -14,9 +14,7 @@ start_view FAKE_GATE="$gate" -- main.c stack.c
 
 keys F6
 wait_until "stack.c to be current" status_has " 2:stack.c "
-keys F9
-wait_until "the option prompt" message_has "Korvo option string"
-answer 1
+run_with 1
 
 wait_until "the command's own output" screen_has "fake cl: compiling main.c"
 screen_has "Korvo's commands have the terminal" || fail "no word that the command has the terminal"

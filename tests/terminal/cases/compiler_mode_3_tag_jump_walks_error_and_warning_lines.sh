@@ -9,9 +9,7 @@ use_samples
 use_fake tcc
 start_view -- main.c
 
-keys F9
-wait_until "the option prompt" message_has "Korvo option string"
-answer 3t
+run_with 3t
 wait_until "the compiler's words held until a key" screen_has "fake tcc: compiling main.c"
 keys Enter
 

@@ -33,9 +33,7 @@ keys F6
 wait_until "stack.c" status_has ":stack.c "
 type_text "/* unsaved */"
 wait_until "the changed flag" status_has "[changed]"
-keys F9
-wait_until "the option prompt" message_has "Korvo option string"
-answer ""
+run_with ""
 wait_until "the search word prompt" message_has "Search Word? ->"
 grep -qF "/* unsaved */" "$work/stack.c" || fail "Korvo's run did not save the changed file"
 if status_has "[changed]"; then fail "the saved file still shows as changed"; fi

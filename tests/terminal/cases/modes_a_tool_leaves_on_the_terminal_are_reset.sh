@@ -40,10 +40,7 @@ grep -qx "/dev/tty opened" "$log" && fail "/dev/tty opened in Korvo's run"
 # A compiler with the terminal handed to it, which turns the alternate
 # screen on as well and writes something, so that its screen is held.
 tool cl 'printf "\033[?1049h"  > "$(cat "'"$work"'/tty.name")"; echo "fake cl: done" >&2'
-keys F9
-wait_until "the option prompt" message_has "Korvo option string"
-keys C-u
-answer 1
+run_with 1
 wait_until "the compiler's words held" screen_has "Press a key to return to the editor."
 [ "$(pane '#{alternate_on}')" = 0 ] || fail "the held words are not on the plain screen"
 [ "$(pane '#{mouse_any_flag}')" = 0 ] || fail "mouse reporting is on while the words are held"

@@ -8,13 +8,7 @@ use_samples
 word=stack_push
 start_view -- main.c stack.c report.c
 
-keys F9
-wait_until "the option prompt" message_has "Korvo option string"
-answer t
-wait_until "the search word prompt" message_has "Search Word? ->"
-answer "$word"
-wait_until "the file prompt" message_has "Search Files? ->"
-answer "*.c"
+run_with t "$word" "*.c"
 
 # The hits, in the order the tool reports them: files as the shell expands
 # *.c, lines in order within each.

@@ -7,13 +7,7 @@ source "$(dirname "$0")/../lib.sh"
 use_samples
 start_view TERM=screen -- main.c stack.c report.c
 
-keys F9
-wait_until "the option prompt" message_has "Korvo option string"
-answer t
-wait_until "the search word prompt" message_has "Search Word? ->"
-answer stack_pop
-wait_until "the file prompt" message_has "Search Files? ->"
-answer "main.c stack.c"
+run_with t stack_pop "main.c stack.c"
 first="main.c $(lines_holding stack_pop main.c | cut -d' ' -f1)"
 wait_until "the first hit" at $first
 keys F5

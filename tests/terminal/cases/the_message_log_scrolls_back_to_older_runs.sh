@@ -10,10 +10,7 @@ use_samples
 start_view -- main.c
 
 run_cancelled() {
-  keys F9
-  wait_until "the option prompt" message_has "Korvo option string"
-  keys C-u
-  answer "$1"
+  run_with "$1"
   wait_until "the search word prompt" message_has "Search Word? ->"
   keys Escape
   wait_until "Korvo's end" message_has "Korvo ended: exit 0"

@@ -8,9 +8,7 @@ use_samples
 use_fake korvo-that-crashes
 start_view YUMO_KORVO="$work/bin/korvo-that-crashes" -- main.c stack.c
 
-keys F9
-wait_until "the option prompt" message_has "Korvo option string"
-answer t
+run_with t
 wait_until "what Korvo wrote before the crash, held" screen_has "korvo-that-crashes: going down"
 keys Enter
 wait_until "the view to report the crash" message_has "Korvo ended: killed by signal 11"

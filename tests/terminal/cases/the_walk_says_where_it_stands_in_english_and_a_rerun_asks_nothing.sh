@@ -16,9 +16,7 @@ type_text " "  # main.c changed: Korvo's "$M06F" saves it
 wait_until "the changed file" status_has "[changed]"
 status_has "F1 help F9 Korvo ^R again" || fail "the keys lost from the status line at 80 columns"
 
-keys F9
-wait_until "the option prompt" message_has "Korvo option string"
-answer t
+run_with t
 wait_until "the search word prompt" message_has "Search Word? ->"
 screen_has "Saved before the run: main.c." || fail "the prompt does not say which file was saved"
 answer stack_push

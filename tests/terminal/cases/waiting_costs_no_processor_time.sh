@@ -31,22 +31,13 @@ use_fake cl
 gate="$work/gate"
 start_view FAKE_GATE="$gate" -- main.c stack.c
 
-keys F9
-wait_until "the option prompt" message_has "Korvo option string"
-answer t
-wait_until "the search word prompt" message_has "Search Word? ->"
-answer stack_push
-wait_until "the file prompt" message_has "Search Files? ->"
-answer "*.c"
+run_with t stack_push "*.c"
 wait_until "tag-jump mode" message_has "Korvo Tagjump"
 expect_idle_for_2s "tag-jump mode waited for a key"
 keys Escape
 wait_until "Korvo's end" message_has "Korvo ended: exit 0"
 
-keys F9
-wait_until "the option prompt" message_has "Korvo option string"
-keys C-u
-answer 1
+run_with 1
 wait_until "the command's own output" screen_has "fake cl: compiling"
 expect_idle_for_2s "the command ran"
 touch "$gate"

@@ -38,6 +38,10 @@ function M.split(result_line)
   -- The search form, by far the most common, without the general parser.
   local n, rest = result_line:match("^[^ \t]+[ \t]+(%d+):[ \t]?(.*)$")
   if n then return tonumber(n), rest end
+  -- The colon form (main.c:16:text) of a line-numbering tool: the text is
+  -- the hit's line as it was printed, its leading blanks and all.
+  n, rest = result_line:match("^[^ \t]-:(%d+):(.*)$")
+  if n then return tonumber(n), rest end
   local name, line, after = place.parse(result_line)
   if not name then return nil end
   return line, (after or ""):gsub("^[,%d]*%)?[ \t:]*", "")

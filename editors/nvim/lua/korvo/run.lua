@@ -68,7 +68,8 @@ end
 -- the run.
 function M.run(opts)
   local cwd = opts.cwd or vim.fn.getcwd()
-  local start = windows.begin()
+  local parsed = require("korvo.options").parse(opts.options)
+  local start = windows.begin(parsed.t and not parsed.c)
   local run = {
     slots = slots.new(start.run_win, cwd),
     messages = messages.new(opts.keep_messages),

@@ -47,8 +47,11 @@ function M.decide(n)
   return meaning[ui.choose(text, M.choices, 1)] or "cancel"
 end
 
+-- The reason of a failed write as :write gives it ("E212: Can't open file
+-- for writing"), without the Lua call it came through.
 local function first_line(s)
-  return (tostring(s):gsub("^Vim[^:]*:", ""):match("^[^\n]*"))
+  local line = tostring(s):match("^[^\n]*")
+  return line:match("E%d+: .*$") or (line:gsub("^Vim[^:]*:", ""))
 end
 
 -- Writes one buffer as :write does in it. Returns nil when its text went
@@ -79,6 +82,8 @@ function M.before_run(run)
       vim.notify("Korvo: " .. api.nvim_buf_get_name(buf) .. " was not saved: " .. why, vim.log.levels.ERROR)
     end
   end
+  -- The end line says so too: the notices go by while the run goes on.
+  run.not_saved = (run.not_saved or 0) + failed
   if failed > 0 then return "saved " .. (#changed - failed) .. ", not saved " .. failed end
   return "saved"
 end

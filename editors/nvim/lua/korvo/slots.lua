@@ -19,6 +19,7 @@
 local api = vim.api
 local disk = require("korvo.disk")
 local result = require("korvo.result")
+local windows = require("korvo.windows")
 local M = {}
 
 M.letters = "123456789ABCDEFGHIJKLMNOPQRSTUVW"
@@ -147,7 +148,7 @@ function M.make_current(self, buf)
   if self.current == buf and self.cursor[buf] and api.nvim_win_get_buf(self.win) == buf then return end
   self.clock = self.clock + 1
   self.current, self.used[buf] = buf, self.clock
-  if api.nvim_win_get_buf(self.win) ~= buf then api.nvim_win_set_buf(self.win, buf) end
+  if api.nvim_win_get_buf(self.win) ~= buf then windows.show(self.win, buf) end
   M.set_cursor(self, buf, M.cursor(self, buf))
 end
 
@@ -300,7 +301,7 @@ function M.close_current(self)
     self.current = nil
     local empty = api.nvim_create_buf(false, true)
     vim.bo[empty].bufhidden = "wipe"
-    api.nvim_win_set_buf(self.win, empty)
+    windows.show(self.win, empty)
   end
   self.cursor[buf], self.prepared[buf], self.alias[buf], self.texts[buf], self.blocks[buf] = nil, nil, nil, nil, nil
   self.found = {}

@@ -42,8 +42,8 @@ local function with_status(line, status)
   return line .. " (status " .. status .. (meaning and (": " .. meaning) or "") .. ")"
 end
 
--- { text = the line, level = a vim.log.levels value }.
-function M.of(run)
+-- How the run itself ended.
+local function ending(run)
   local function says(s, level) return { text = "Korvo: " .. s, level = level } end
   if not run.pid then return says(run.link_end or "not started", levels.ERROR) end
   if run.interrupted then return says("interrupted", levels.WARN) end
@@ -79,6 +79,19 @@ function M.of(run)
   local last = last_output(run)
   if last and last:match("not found%s*$") then return says("the compiler was not found: " .. last, levels.WARN) end
   return says("no messages" .. (M.what(run) and (" for " .. M.what(run)) or ""), levels.INFO)
+end
+
+-- { text = the line, level = a vim.log.levels value }. Buffers whose
+-- write failed before the run are counted at its end: the notices of why
+-- went by while the run went on.
+function M.of(run)
+  local line = ending(run)
+  local n = run.not_saved or 0
+  if n > 0 then
+    line.text = line.text .. "; " .. plural(n, "buffer") .. " not saved (:messages says why)"
+    line.level = math.max(line.level, levels.WARN)
+  end
+  return line
 end
 
 return M

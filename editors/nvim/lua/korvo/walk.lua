@@ -53,7 +53,9 @@ function M.landed(run, win, result_buf, step, result_text)
   local line = api.nvim_win_get_cursor(win)[1]
   local col = column_of(api.nvim_buf_get_lines(buf, line - 1, line, false)[1] or "", M.word(run))
   api.nvim_win_set_cursor(win, { line, col or 0 })
-  api.nvim_win_call(win, function() vim.cmd("normal! zz") end)
+  -- Out of a closed fold, as :cnext opens one where 'foldopen' says so.
+  local open_folds = vim.o.foldopen:find("quickfix", 1, true) or vim.o.foldopen:find("all", 1, true)
+  api.nvim_win_call(win, function() vim.cmd(open_folds and "normal! zvzz" or "normal! zz") end)
   run.walk_at = { step = step, of = steps(run, result_buf), text = result_text }
 end
 

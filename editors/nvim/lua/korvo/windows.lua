@@ -8,6 +8,13 @@
 local api = vim.api
 local M = {}
 
+-- Shows buf in win as the run goes from file to file: recording no jump
+-- and leaving the alternate file as it is, so that CTRL-O and CTRL-^ after
+-- a run lead to the person's own places, never to Korvo's result file.
+function M.show(win, buf)
+  vim.cmd(("keepjumps keepalt call nvim_win_set_buf(%d, %d)"):format(win, buf))
+end
+
 -- A window whose buffer may be replaced by one of Korvo's files.
 function M.usable(win)
   if not api.nvim_win_is_valid(win) or api.nvim_win_get_config(win).relative ~= "" then return false end
@@ -33,8 +40,9 @@ end
 
 -- Chooses the run's window and makes it current. Returns the place the
 -- run began: the window and buffer the person was in and its view, the
--- run's window, and whether that is a split made for the run.
-function M.begin()
+-- run's window, and whether that is a split made for the run. walks: the
+-- run may end on a hit (option t).
+function M.begin(walks)
   local start = { win = api.nvim_get_current_win() }
   start.buf = api.nvim_win_get_buf(start.win)
   start.view = vim.fn.winsaveview()
@@ -46,8 +54,12 @@ function M.begin()
     win = api.nvim_get_current_win()
     local empty = api.nvim_create_buf(false, true)
     vim.bo[empty].bufhidden = "wipe"
-    api.nvim_win_set_buf(win, empty)
+    M.show(win, empty)
     start.split = win
+  elseif walks then
+    -- Where the run's window stands is a jump back from the hit the walk
+    -- may leave it on, as from a hit :cc went to.
+    api.nvim_win_call(win, function() vim.cmd("normal! m'") end)
   end
   start.run_win = win
   start.run_buf = api.nvim_win_get_buf(win)
@@ -67,13 +79,17 @@ end
 function M.finish(start, slots)
   if slots and on_a_hit(slots) then
     api.nvim_set_current_win(slots.win)
+    -- The file the window showed is the alternate one, as after :cc.
+    if not start.split and slots.walked ~= start.run_buf and api.nvim_buf_is_valid(start.run_buf) then
+      pcall(vim.fn.setreg, "#", start.run_buf)
+    end
     return
   end
   local win = start.run_win
   if start.split and api.nvim_win_is_valid(win) and #api.nvim_tabpage_list_wins(api.nvim_win_get_tabpage(win)) > 1 then
     api.nvim_win_close(win, true)
   elseif api.nvim_win_is_valid(win) and api.nvim_buf_is_valid(start.run_buf) then
-    if api.nvim_win_get_buf(win) ~= start.run_buf then api.nvim_win_set_buf(win, start.run_buf) end
+    if api.nvim_win_get_buf(win) ~= start.run_buf then M.show(win, start.run_buf) end
     api.nvim_win_call(win, function() vim.fn.winrestview(start.run_view) end)
   end
   if api.nvim_win_is_valid(start.win) then api.nvim_set_current_win(start.win) end

@@ -1,8 +1,8 @@
 -- The comparison's named rules, each shown reading away the difference it
 -- names and no other.
-local case = require("korvo_test.host_case")
+local kit = require("korvo_test.kit")
 local compare = require("korvo_test.compare")
-local check = case.check
+local check = kit.check
 local M = {}
 
 local function transcript(requests, rest)
@@ -65,7 +65,7 @@ function M.main()
     local played = compare.played_by_standin(sc.given)
     check(played == sc.played, sc.what .. ": played\n" .. played)
   end
-  case.finish()
+  kit.finish()
 end
 
 return M

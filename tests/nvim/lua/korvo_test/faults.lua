@@ -4,91 +4,48 @@
 -- Then :KorvoAgain, which must need no one to type.
 local uv = require("korvo.uv")
 local run_mod = require("korvo.run")
-local ui = require("korvo.ui")
+local kit = require("korvo_test.kit")
+local check = kit.check
 local M = {}
 
-local failures = {}
-local function check(ok, what)
-  if not ok then failures[#failures + 1] = what end
-end
-
-local function env(tmp, bin)
-  return { PATH = bin .. ":/usr/bin:/bin", TMP = tmp, LC_ALL = "C.UTF-8" }
-end
-
--- Types the given answers and keys as the scenario driver does.
-local function typing(answers, keys)
-  ui.driver = {
-    before_prompt = function()
-      local t = table.remove(answers, 1)
-      if t == nil then return false end
-      vim.api.nvim_feedkeys(t .. "\r", "nt", false)
-      return true
-    end,
-    before_key = function()
-      if vim.fn.getchar(1) ~= 0 then return true end
-      local k = table.remove(keys, 1)
-      if k == nil then return false end
-      vim.api.nvim_feedkeys(k, "nt", false)
-      return true
-    end,
-    word = function() return "" end,
-  }
-end
-
-local function sound_run(tmp, bin, what)
-  typing({ "alpha", "a.c" }, { "\27" })
-  local r = run_mod.run({ options = "t", korvo = bin .. "/korvo", env = env(tmp, bin), cwd = tmp, timeout_ms = 20000 })
-  check(r.exit_code == 0, what .. ": the next run ended with " .. run_mod.end_line(r))
-  check(r.marked == 1, what .. ": the next run marked " .. r.marked .. " lines")
-end
-
 function M.main(bin)
-  local tmp = assert(uv.fs_mkdtemp("/tmp/korvo-faults.XXXXXX"))
-  vim.fn.chdir(tmp)
-  local f = io.open(tmp .. "/a.c", "w"); f:write("int alpha;\n"); f:close()
+  local tmp = kit.scratch("korvo-faults")
+  kit.write(tmp .. "/a.c", "int alpha;\n")
 
   -- Korvo killed in the middle of a run: at its first prompt.
-  typing({ "alpha", "a.c" }, {})
-  local started = uv.now()
-  local r = run_mod.run({
-    options = "t", korvo = bin .. "/korvo", env = env(tmp, bin), cwd = tmp, timeout_ms = 20000,
+  local r, ms = kit.run({
+    dir = tmp, bin = bin, options = "t", answers = { "alpha", "a.c" },
     on_request = function(run, req)
       if require("korvo.services").name(req) == "YMSVC_SGetS" and run.pid then uv.kill(run.pid, "sigkill") end
     end,
   })
-  check(uv.now() - started < 10000, "killed: the run took " .. (uv.now() - started) .. " ms")
+  check(ms < 10000, "killed: the run took " .. ms .. " ms")
   check(r.exit_signal == 9, "killed: " .. run_mod.end_line(r))
   check(run_mod.active == nil, "killed: a run is still active")
-  sound_run(tmp, bin, "killed")
+  kit.sound_run(tmp, bin, "killed", "t")
 
   -- A broken frame: the child writes no request frame at all.
   local fake = tmp .. "/broken-korvo"
-  f = io.open(fake, "w")
-  f:write("#!/bin/sh\nprintf 'XQ\\001\\000garbage-garbage-garbage-garbage' >&3\nread x <&3\nexit 0\n")
-  f:close()
-  uv.fs_chmod(fake, 493)
-  started = uv.now()
-  r = run_mod.run({ korvo = fake, env = env(tmp, bin), cwd = tmp, timeout_ms = 20000 })
-  check(uv.now() - started < 10000, "broken frame: the run took " .. (uv.now() - started) .. " ms")
+  kit.script(fake, "printf 'XQ\\001\\000garbage-garbage-garbage-garbage' >&3\nread x <&3\nexit 0\n")
+  r, ms = kit.run({ dir = tmp, bin = bin, korvo = fake })
+  check(ms < 10000, "broken frame: the run took " .. ms .. " ms")
   check((r.link_end or ""):match("wrong magic") ~= nil, "broken frame: " .. tostring(r.link_end))
-  sound_run(tmp, bin, "broken frame")
+  kit.sound_run(tmp, bin, "broken frame", "t")
 
   -- ^C in the walk ends the run; Korvo removes its result file.
-  typing({ "alpha", "a.c" }, { "\3" })
-  r = run_mod.run({ options = "t", korvo = bin .. "/korvo", env = env(tmp, bin), cwd = tmp, timeout_ms = 20000 })
+  r = kit.run({ dir = tmp, bin = bin, options = "t", answers = { "alpha", "a.c" }, keys = { "\3" } })
   check(r.interrupted, "^C: the run was not interrupted: " .. run_mod.end_line(r))
   check(run_mod.end_line(r) == "Korvo: interrupted", "^C: the run ended with " .. run_mod.end_line(r))
   check(uv.fs_stat(tmp .. "/_KORVO_.TMP") == nil, "^C: the result file is still there")
-  sound_run(tmp, bin, "^C")
+  kit.sound_run(tmp, bin, "^C", "t")
 
   -- :KorvoAgain runs the last run with its answers: nobody types this time.
   vim.g.korvo_program = bin .. "/korvo"
   vim.env.TMP = tmp
   vim.env.PATH = bin .. ":" .. vim.env.PATH
-  typing({ "alpha", "a.c" }, { "\27" })
+  kit.typing({ "alpha", "a.c" }, { "\27" })
   local first = require("korvo").korvo("t")
-  typing({}, { "\27" })
+  kit.typing({}, { "\27" })
   local again = require("korvo").again()
   check(first and first.marked == 1, "again: the first run marked " .. tostring(first and first.marked))
   check(again and again.marked == 1 and again.exit_code == 0,
@@ -123,10 +80,7 @@ function M.main(bin)
   check(outside == 1, "marks: " .. outside .. " lines outside, expected 1")
   vim.api.nvim_buf_delete(buf, { force = true })
 
-  ui.driver = nil
-  vim.fn.delete(tmp, "rf")
-  for _, what in ipairs(failures) do io.stderr:write("FAIL " .. what .. "\n") end
-  vim.cmd(#failures == 0 and "qall!" or "cquit 1")
+  kit.finish(tmp)
 end
 
 return M

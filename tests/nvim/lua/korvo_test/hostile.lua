@@ -20,8 +20,8 @@ local function run_tool(bytes, opts)
   opts = opts or {}
   kit.write(tmp .. "/tool.out", bytes)
   local seen = { opens = {}, lines = {} }
-  local r, ms = kit.run(tmp, bin, {
-    options = opts.options or "", answers = { "alpha", "a.c" }, keys = opts.keys,
+  local r, ms = kit.run({
+    dir = tmp, bin = bin, options = opts.options, answers = { "alpha", "a.c" }, keys = opts.keys,
     env = { KORVO = "tool", TOOL_OUT = tmp .. "/tool.out", PATH = tmp .. ":" .. bin .. ":/usr/bin:/bin" },
     on_request = function(_, req, regs, blocks)
       local name = services.name(req)
@@ -253,8 +253,8 @@ local function big_result_file()
   local block = string.rep(line, 10000)
   for _ = 1, 100 do f:write(block) end
   f:close()
-  local r = kit.run(tmp, bin, {
-    answers = { "alpha", "a.c" },
+  local r = kit.run({
+    dir = tmp, bin = bin, answers = { "alpha", "a.c" },
     env = { KORVO = "tool", TOOL_OUT = tmp .. "/tool.out", PATH = tmp .. ":" .. bin .. ":/usr/bin:/bin" },
   })
   check(r.exit_code == 0, "100 MB result file: " .. run_mod.end_line(r))
@@ -270,19 +270,14 @@ end
 
 function M.main(bin_dir)
   bin = bin_dir
-  tmp = assert(uv.fs_mkdtemp("/tmp/korvo-hostile.XXXXXX"))
-  vim.fn.chdir(tmp)
+  tmp = kit.scratch("korvo-hostile")
   kit.write(tmp .. "/a.c", "int alpha;\n")
   kit.script(tmp .. "/tool", "cat \"$TOOL_OUT\"\n")
   vim.g.korvo_program = bin .. "/korvo"
-  for _, case in ipairs({ hits_that_are_no_files, result_file_kinds, result_bytes, code_page_932_walk,
-    person_buffer_of_the_result_file, hostile_buffers, big_result_file }) do
-    local ok, err = pcall(case)
-    check(ok, "a case failed to run: " .. tostring(err))
-  end
+  kit.each({ hits_that_are_no_files, result_file_kinds, result_bytes, code_page_932_walk,
+    person_buffer_of_the_result_file, hostile_buffers, big_result_file })
   kit.clean_slate()
-  vim.fn.delete(tmp, "rf")
-  kit.finish()
+  kit.finish(tmp)
 end
 
 return M

@@ -4,13 +4,9 @@
 -- of what was sent, and a sound run must follow in the same Neovim.
 local uv = require("korvo.uv")
 local run_mod = require("korvo.run")
-local ui = require("korvo.ui")
+local kit = require("korvo_test.kit")
+local check = kit.check
 local M = {}
-
-local failures = {}
-local function check(ok, what)
-  if not ok then failures[#failures + 1] = what end
-end
 
 -- The most this Neovim's resident memory has been, in KiB.
 local function peak_kib()
@@ -19,27 +15,6 @@ local function peak_kib()
     if kib then return tonumber(kib) end
   end
   return 0
-end
-
-local function env(tmp, bin)
-  return { PATH = bin .. ":/usr/bin:/bin", TMP = tmp, LC_ALL = "C.UTF-8" }
-end
-
-local function sound_run(tmp, bin, what)
-  local answers = { "alpha", "a.c" }
-  ui.driver = {
-    before_prompt = function()
-      local t = table.remove(answers, 1)
-      if t == nil then return false end
-      vim.api.nvim_feedkeys(t .. "\r", "nt", false)
-      return true
-    end,
-    word = function() return "" end,
-  }
-  local r = run_mod.run({ korvo = bin .. "/korvo", env = env(tmp, bin), cwd = tmp, timeout_ms = 20000 })
-  check(r.exit_code == 0, what .. ": the next run ended with " .. run_mod.end_line(r))
-  check(r.marked == 1, what .. ": the next run marked " .. r.marked .. " lines")
-  ui.driver = nil
 end
 
 -- Mode of the hostile program, transport, and what the run's end must say.
@@ -70,34 +45,29 @@ local function event_loop_case(peer, mode, says)
 end
 
 function M.main(bin)
-  local tmp = assert(uv.fs_mkdtemp("/tmp/korvo-hostile.XXXXXX"))
-  vim.fn.chdir(tmp)
-  local f = io.open(tmp .. "/a.c", "w"); f:write("int alpha;\n"); f:close()
+  local tmp = kit.scratch("korvo-hostile")
+  kit.write(tmp .. "/a.c", "int alpha;\n")
   local peer = bin .. "/korvo_hostile_peer"
   local start_kib = peak_kib()
   for _, case in ipairs(cases) do
     local mode, transport, says = case[1], case[2], case[3]
     local what = mode .. " over the " .. transport
-    local started = uv.now()
-    local r = run_mod.run({ korvo = peer, options = mode, transport = transport, env = env(tmp, bin), cwd = tmp,
-      timeout_ms = 20000 })
-    check(uv.now() - started < 10000, what .. ": the run took " .. (uv.now() - started) .. " ms")
+    local r, ms = kit.run({ dir = tmp, bin = bin, korvo = peer, options = mode, transport = transport })
+    check(ms < 10000, what .. ": the run took " .. ms .. " ms")
     check((r.link_end or ""):find(says, 1, true) ~= nil, what .. ": the run ended with " .. tostring(r.link_end))
     check(run_mod.active == nil, what .. ": a run is still active")
     -- Growth bounded by what a frame may hold, not by what was sent.
     local grown = (peak_kib() - start_kib) / 1024
     check(grown < 50, what .. ": Neovim grew by " .. grown .. " MiB")
-    sound_run(tmp, bin, what)
+    kit.sound_run(tmp, bin, what)
   end
   for _, case in ipairs({ { "zeros", "wrong magic" }, { "oversize", "frame larger than 1 MiB" } }) do
     event_loop_case(peer, case[1], case[2])
     local grown = (peak_kib() - start_kib) / 1024
     check(grown < 50, case[1] .. " through the event loop: Neovim grew by " .. grown .. " MiB")
   end
-  sound_run(tmp, bin, "the event loop's floods")
-  vim.fn.delete(tmp, "rf")
-  for _, what in ipairs(failures) do io.stderr:write("FAIL " .. what .. "\n") end
-  vim.cmd(#failures == 0 and "qall!" or "cquit 1")
+  kit.sound_run(tmp, bin, "the event loop's floods")
+  kit.finish(tmp)
 end
 
 return M

@@ -2,13 +2,11 @@
 -- every line within 'textwidth' as Neovim draws it, every |link| leading to
 -- a help tag, and every section numbered and in the contents under its tag.
 -- Run in a Neovim that has the staged plugin, with its tags, on 'runtimepath'.
+local kit = require("korvo_test.kit")
+local check = kit.check
 local M = {}
 
 function M.main(path)
-  local failures = {}
-  local function check(ok, what)
-    if not ok then failures[#failures + 1] = what end
-  end
   local lines = vim.fn.readfile(path)
 
   check(lines[1]:match("^%*korvo%.txt%*\t%S") ~= nil, "the header line is " .. lines[1])
@@ -41,8 +39,7 @@ function M.main(path)
   check(table.concat(listed, "\n") == table.concat(sections, "\n"),
     "the contents list\n" .. table.concat(listed, "\n") .. "\nthe sections are\n" .. table.concat(sections, "\n"))
 
-  for _, what in ipairs(failures) do io.stderr:write("FAIL " .. what .. "\n") end
-  vim.cmd(#failures == 0 and "qall!" or "cquit 1")
+  kit.finish()
 end
 
 return M

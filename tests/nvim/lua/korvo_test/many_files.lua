@@ -4,23 +4,34 @@
 -- the slots it holds (the one current when the run began, the result
 -- file's) never change under it, and the next runs work as the first did.
 local api = vim.api
-local case = require("korvo_test.host_case")
+local kit = require("korvo_test.kit")
 local services = require("korvo.services")
-local check = case.check
+local check = kit.check
 local M = {}
+
+local bin, transport, dir
+
+-- A run in the tree over the transport; the tree's searches leave long
+-- gaps between requests, under sanitizers most of all.
+local function run(options, answers, opts)
+  opts = opts or {}
+  opts.options, opts.answers, opts.dir, opts.bin, opts.transport = options, answers, dir, bin, transport
+  opts.timeout_ms = 60000
+  return kit.run(opts)
+end
 
 local function hit_line(i) return i % 5 + 2 end
 local function tree_file(i) return string.format("t/d%d/e%d/f%03d.c", i % 3 + 1, i % 2, i) end
 
 local function make_tree(dir)
   for i = 1, 100 do
-    case.write(string.format("%s/own/b%03d.txt", dir, i), i == 7 and "haystack\n" or "nothing here\n")
+    kit.write(string.format("%s/own/b%03d.txt", dir, i), i == 7 and "haystack\n" or "nothing here\n")
     vim.cmd(string.format("badd own/b%03d.txt", i))
   end
   for i = 1, 300 do
     local lines = {}
     for l = 1, 7 do lines[l] = l == hit_line(i) and "int needle;" or "int other;" end
-    case.write(dir .. "/" .. tree_file(i), table.concat(lines, "\n") .. "\n")
+    kit.write(dir .. "/" .. tree_file(i), table.concat(lines, "\n") .. "\n")
   end
 end
 
@@ -48,8 +59,9 @@ local function watcher(start_buf)
   return w
 end
 
-function M.main(bin, transport)
-  local dir = case.scratch("korvo-many")
+function M.main(b, t)
+  bin, transport = b, t
+  dir = kit.scratch("korvo-many")
   make_tree(dir)
   vim.cmd("edit own/b050.txt")
   local start = api.nvim_get_current_buf()
@@ -58,13 +70,12 @@ function M.main(bin, transport)
 
   -- Marking only: every hit marked, the run ends on the buffer it began on.
   local w = watcher(start)
-  local r = case.run({ options = "", dir = dir, bin = bin, transport = transport,
-    answers = { "needle", files }, on_request = w.on_request })
+  local r = run("", { "needle", files }, { on_request = w.on_request })
   local end_line = require("korvo.run").end_line(r)
   check(r.exit_code == 0, "marking: " .. end_line)
   check(r.marked == 300, "marking: " .. r.marked .. " lines marked, not 300")
   for i = 1, 300 do
-    local buf = case.buffer(tree_file(i))
+    local buf = kit.buffer_of(tree_file(i))
     local marked = buf and require("korvo.marks").lines(buf) or {}
     if not check(#marked == 1 and marked[1] == hit_line(i),
       "marking: " .. tree_file(i) .. " has marks " .. table.concat(marked, ",")) then break end
@@ -79,8 +90,7 @@ function M.main(bin, transport)
   for k = 1, 300 do keys[k] = "\14" end
   keys[#keys + 1] = "\27"
   w = watcher(start)
-  r = case.run({ options = "t", dir = dir, bin = bin, transport = transport,
-    answers = { "needle", files }, keys = keys, on_request = w.on_request })
+  r = run("t", { "needle", files }, { keys = keys, on_request = w.on_request })
   check(r.exit_code == 0, "walk: " .. require("korvo.run").end_line(r))
   local reached = 0
   for i = 1, 300 do
@@ -93,12 +103,12 @@ function M.main(bin, transport)
 
   -- And again, with 400 buffers listed: a search of the own files.
   vim.cmd("buffer " .. start)
-  r = case.run({ options = "", dir = dir, bin = bin, transport = transport, answers = { "haystack", "own/*.txt" } })
+  r = run("", { "haystack", "own/*.txt" })
   check(r.exit_code == 0 and r.marked == 1, "again: " .. require("korvo.run").end_line(r) .. ", " .. r.marked .. " marked")
-  local marked = require("korvo.marks").lines(case.buffer("own/b007.txt"))
+  local marked = require("korvo.marks").lines(kit.buffer_of("own/b007.txt"))
   check(#marked == 1 and marked[1] == 1, "again: own/b007.txt has marks " .. table.concat(marked, ","))
   check(api.nvim_get_current_buf() == start, "again: the run ended on " .. vim.fn.bufname())
-  case.finish(dir)
+  kit.finish(dir)
 end
 
 return M

@@ -5,16 +5,16 @@
 -- buffer of the person's, output windows are reused, a compiler mode
 -- compiles the buffer on screen, and marks go when a file is read again.
 local api = vim.api
-local case = require("korvo_test.host_case")
+local kit = require("korvo_test.kit")
 local marks = require("korvo.marks")
-local check = case.check
+local check = kit.check
 local M = {}
 
 local bin, transport, dir
 
 local function run(options, answers, keys, env)
-  return case.run({ options = options, dir = dir, bin = bin, transport = transport,
-    answers = answers, keys = keys, env = env })
+  return kit.run({ options = options, dir = dir, bin = bin, transport = transport,
+    answers = answers, keys = keys, env = env, timeout_ms = 60000 })
 end
 
 -- A search for alpha, which sub/b.c holds on line 2, walked to its hit.
@@ -53,7 +53,7 @@ local function special_windows()
     api.nvim_set_current_win(special)
     mark_only()
     check(api.nvim_get_current_win() == special, sp.what .. ": a run without the walk left its window")
-    check(api.nvim_win_get_buf(normal) == case.buffer("a.c"), sp.what .. ": the normal window shows "
+    check(api.nvim_win_get_buf(normal) == kit.buffer_of("a.c"), sp.what .. ": the normal window shows "
       .. vim.fn.bufname(api.nvim_win_get_buf(normal)))
   end
 
@@ -110,10 +110,10 @@ end
 local function buffer_names()
   fresh_tab()
   walk_to_hit()
-  local b = case.buffer("sub/b.c")
+  local b = kit.buffer_of("sub/b.c")
   check(b and vim.fn.bufname(b) == "sub/b.c" and api.nvim_buf_get_name(b) == dir .. "/sub/b.c",
     "names: sub/b.c is named " .. (b and vim.fn.bufname(b) or "nothing"))
-  local result = case.buffer(dir .. "/_KORVO_.TMP")
+  local result = kit.buffer_of(dir .. "/_KORVO_.TMP")
   check(result and not vim.bo[result].buflisted, "names: the result file's buffer is listed")
   local listed = api.nvim_exec("ls", true)
   check(not listed:find("_KORVO_", 1, true) and not listed:find(dir, 1, true), "names: :ls shows\n" .. listed)
@@ -127,7 +127,7 @@ local function output_window()
   local path = vim.env.PATH
   vim.env.PATH = dir .. ":" .. bin .. ":" .. path
   for _ = 1, 2 do
-    case.typing({ "alpha", "sub/b.c" })
+    kit.typing({ "alpha", "sub/b.c" })
     require("korvo").korvo("0")
   end
   require("korvo.ui").driver = nil
@@ -145,7 +145,7 @@ local function compiler_mode()
   fresh_tab()
   vim.cmd("badd c.c")
   vim.cmd("edit sub/b.c")
-  local tools = vim.fn.fnamemodify(debug.getinfo(1, "S").source:sub(2), ":h:h:h:h") .. "/scenario/fake-tools"
+  local tools = kit.root .. "/tests/scenario/fake-tools"
   local r = run("1", {}, {}, { PATH = tools .. ":" .. bin .. ":/usr/bin:/bin" })
   local said = table.concat(r.stderr)
   check(said:find("sub/b.c", 1, true) and not said:find("a.c", 1, true) and not said:find("c.c", 1, true),
@@ -158,7 +158,7 @@ local function marks_on_reload()
   local reads = {
     { what = ":e!", read = function() vim.cmd("edit!") end },
     { what = "a reload of a changed file", read = function()
-      case.write(dir .. "/a.c", "int changed;\nint alpha;\n")
+      kit.write(dir .. "/a.c", "int changed;\nint alpha;\n")
       local t = os.time() + 5
       require("korvo.uv").fs_utime(dir .. "/a.c", t, t)
       vim.o.autoread = true
@@ -176,11 +176,11 @@ end
 
 function M.main(b, t)
   bin, transport = b, t
-  dir = case.scratch("korvo-person")
-  case.write(dir .. "/a.c", "int a;\nint b;\nint c;\nint alpha;\n")
-  case.write(dir .. "/c.c", "int c;\n")
-  case.write(dir .. "/sub/b.c", "int b;\nint alpha;\n")
-  case.write(dir .. "/noisygrep", "#!/bin/sh\necho 'noisygrep was here' >&2\nexec izgrep \"$@\"\n")
+  dir = kit.scratch("korvo-person")
+  kit.write(dir .. "/a.c", "int a;\nint b;\nint c;\nint alpha;\n")
+  kit.write(dir .. "/c.c", "int c;\n")
+  kit.write(dir .. "/sub/b.c", "int b;\nint alpha;\n")
+  kit.write(dir .. "/noisygrep", "#!/bin/sh\necho 'noisygrep was here' >&2\nexec izgrep \"$@\"\n")
   require("korvo.uv").fs_chmod(dir .. "/noisygrep", 493)
   special_windows()
   where_the_run_began()
@@ -188,7 +188,7 @@ function M.main(b, t)
   output_window()
   compiler_mode()
   marks_on_reload()
-  case.finish(dir)
+  kit.finish(dir)
 end
 
 return M

@@ -9,8 +9,8 @@ local M = {}
 local tmp, bin
 
 local function search(opts)
-  opts.answers = opts.answers or { "alpha", "a.c" }
-  return kit.run(tmp, bin, opts)
+  opts.answers, opts.dir, opts.bin = opts.answers or { "alpha", "a.c" }, tmp, bin
+  return kit.run(opts)
 end
 
 -- 'autowrite', 'autowriteall', g:korvo_save and the person's answer:
@@ -139,27 +139,26 @@ local function kinds_of_buffer()
     local name = api.nvim_buf_get_name(buf)
     check(vim.bo[buf].modified, "failed write: " .. name .. " lost its flag")
     check(api.nvim_buf_get_lines(buf, 0, -1, false)[1] == "no room", "failed write: " .. name .. " lost its text")
-    check(kit.any(notices, vim.pesc(name) .. " was not saved: .*E%d+"),
+    check(kit.any(notices, vim.pesc(name) .. " was not saved: E%d+: "),
       "failed write: no notice with the reason for " .. name .. ": " .. vim.inspect(notices))
   end
   check(uv.fs_stat(tmp .. "/scratch.c") == nil, "nofile: a buffer of no file was written")
+  -- The end line counts them, the notices having gone by during the run.
+  local ending = require("korvo.summary").of(r)
+  check(ending.text:match("; 3 buffers not saved %(:messages says why%)$") and ending.level == vim.log.levels.WARN,
+    "failed writes: the end line is " .. ending.text)
   if uv.getuid() ~= 0 then uv.fs_chmod(tmp .. "/ro", 448) end
   vim.o.autowriteall = false
 end
 
 function M.main(bin_dir)
   bin = bin_dir
-  tmp = assert(uv.fs_mkdtemp("/tmp/korvo-saving.XXXXXX"))
-  vim.fn.chdir(tmp)
+  tmp = kit.scratch("korvo-saving")
   kit.write(tmp .. "/a.c", "int alpha;\n")
   vim.g.korvo_program = bin .. "/korvo"
-  for _, case in ipairs({ who_decides, cancel, kinds_of_buffer }) do
-    local ok, err = pcall(case)
-    check(ok, "a case failed to run: " .. tostring(err))
-  end
+  kit.each({ who_decides, cancel, kinds_of_buffer })
   kit.clean_slate()
-  vim.fn.delete(tmp, "rf")
-  kit.finish()
+  kit.finish(tmp)
 end
 
 return M

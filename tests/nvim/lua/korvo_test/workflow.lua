@@ -5,18 +5,12 @@
 -- has no screen: the walk of option t ends at once, as ESC would end it.
 local api = vim.api
 local uv = require("korvo.uv")
+local kit = require("korvo_test.kit")
+local check = kit.check
 local M = {}
 
-local failures = {}
-local function check(ok, what)
-  if not ok then failures[#failures + 1] = what end
-end
-
 local function write(path, lines)
-  vim.fn.mkdir(vim.fn.fnamemodify(path, ":h"), "p")
-  local f = assert(io.open(path, "wb"))
-  f:write(table.concat(lines, "\n"), "\n")
-  f:close()
+  kit.write(path, table.concat(lines, "\n") .. "\n")
 end
 
 -- What the run said last through vim.notify.
@@ -68,6 +62,15 @@ local function quickfix(tmp)
   local cc = api.nvim_win_get_cursor(0)
   check(api.nvim_buf_get_name(0) == tmp .. "/stack.c" and cc[1] == 3 and cc[2] == 15,
     "quickfix: :cc 3 went to " .. api.nvim_buf_get_name(0) .. " " .. cc[1] .. "," .. cc[2])
+
+  -- A tool's colon form (option e): the text as it printed the line, and
+  -- the column of the word in it, blanks before it counted.
+  vim.env.KORVO = "grep -Hn "
+  korvo("e", "stack_push", "report.c")
+  vim.env.KORVO = nil
+  local entry = vim.fn.getqflist()[1] or {}
+  check(qf_texts() == "report.c:2:  stack_push(2);" and entry.col == 3,
+    "colon form: the list holds " .. qf_texts() .. " at column " .. tostring(entry.col))
 
   -- No match: the list stays as it was; the end line names what was looked for.
   local nr = vim.fn.getqflist({ nr = "$" }).nr
@@ -124,6 +127,25 @@ local function centred(tmp)
   check(api.nvim_win_get_cursor(0)[1] == 200 and math.abs(200 - (top + math.floor(height / 2))) <= 1,
     "centred: line 200 with the window from " .. top .. ", " .. height .. " high")
   check(api.nvim_win_get_cursor(0)[2] == 4, "centred: the cursor is in column " .. api.nvim_win_get_cursor(0)[2])
+
+  -- A hit in a closed fold is shown: the jump opens it where 'foldopen'
+  -- says a quickfix jump does (it does by default), and only then.
+  lines[200] = "  the needle here"
+  for i = 190, 210 do lines[i] = "  " .. vim.trim(lines[i]) end
+  write(tmp .. "/long.txt", lines)
+  for _, case in ipairs({ { foldopen = vim.o.foldopen, open = true }, { foldopen = "tag", open = false } }) do
+    local foldopen = vim.o.foldopen
+    vim.o.foldopen = case.foldopen
+    vim.cmd("silent %bwipe!")
+    vim.cmd("edit " .. tmp .. "/long.txt")
+    vim.wo.foldmethod, vim.bo.shiftwidth = "indent", 2
+    vim.cmd("normal! zM")
+    korvo("t", "needle", "long.txt")
+    vim.o.foldopen = foldopen
+    check((vim.fn.foldclosed(200) == -1) == case.open,
+      "folds: with 'foldopen' " .. case.foldopen .. " line 200 is in a fold from " .. vim.fn.foldclosed(200))
+  end
+  vim.wo.foldmethod = "manual"
 end
 
 local function commands(tmp)
@@ -191,6 +213,33 @@ local function cursor_word(tmp)
   check(vim.fn.getqflist({ title = 0 }).title == "Korvo: stack_push calls.c",
     "cursor word: the run searched " .. vim.fn.getqflist({ title = 0 }).title)
   check(prompts[1] and prompts[1]:find("[stack_push]", 1, true), "cursor word: the prompt was " .. tostring(prompts[1]))
+end
+
+-- CTRL-O and CTRL-^ after a run lead to the person's own places, as after
+-- :cc: back from the hit the walk left them on to where they were; a run
+-- that ends where it began leaves the jump list and the alternate file be.
+local function jumps(tmp)
+  vim.fn.chdir(tmp)
+  vim.cmd("silent %bwipe!")
+  vim.cmd("edit report.c")
+  vim.cmd("edit main.c")
+  local function jump_list()
+    local list, at = unpack(vim.fn.getjumplist())
+    local out = {}
+    for _, j in ipairs(list) do out[#out + 1] = vim.fn.bufname(j.bufnr) .. ":" .. j.lnum end
+    return table.concat(out, " ") .. " @" .. at
+  end
+  local before = jump_list()
+  korvo("0", "stack_push", "stack.c")
+  check(vim.fn.bufname("#") == "report.c", "jumps: after a run without a walk # is " .. vim.fn.bufname("#"))
+  check(jump_list() == before, "jumps: a run without a walk made the jump list " .. jump_list() .. " from " .. before)
+
+  korvo("t", "stack_push", "stack.c")
+  check(vim.fn.bufname() == "stack.c", "jumps: the walk stood in " .. vim.fn.bufname())
+  check(vim.fn.bufname("#") == "main.c", "jumps: after the walk # is " .. vim.fn.bufname("#"))
+  vim.cmd("execute \"normal! \\<C-o>\"")
+  check(vim.fn.bufname() == "main.c" and vim.fn.line(".") == 1,
+    "jumps: CTRL-O after the walk went to " .. vim.fn.bufname() .. ":" .. vim.fn.line("."))
 end
 
 local function settings_and_looks(tmp)
@@ -270,22 +319,20 @@ local function highlights()
   end
 end
 
-function M.main(bin, root)
+function M.main(bin)
   local tmp = assert(uv.fs_mkdtemp("/tmp/korvo-workflow.XXXXXX"))
   vim.env.PATH = bin .. ":" .. vim.env.PATH
   vim.env.TMP = tmp
   vim.env.KORVO = nil
   vim.fn.chdir(tmp)
   highlights()
-  for _, case in ipairs({ quickfix, centred, commands, histories, cursor_word, settings_and_looks, failure_first }) do
+  for _, case in ipairs({ quickfix, centred, commands, histories, cursor_word, jumps, settings_and_looks, failure_first }) do
     local ok, err = pcall(case, tmp, bin)
     check(ok, "a case failed: " .. tostring(err))
     vim.fn.chdir(tmp)
   end
-  statuses(root)
-  vim.fn.delete(tmp, "rf")
-  for _, what in ipairs(failures) do io.stderr:write("FAIL " .. what .. "\n") end
-  vim.cmd(#failures == 0 and "qall!" or "cquit 1")
+  statuses(kit.root)
+  kit.finish(tmp)
 end
 
 return M

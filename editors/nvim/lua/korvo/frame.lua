@@ -73,13 +73,45 @@ local function bytes_at(p, s, at, len)
   return s:sub(at + 1, at + len)
 end
 
+-- An input block is { seg, off, len, at }: at is the 0-based offset of its
+-- bytes in the frame, which the request keeps (req.frame, and req.bytes
+-- with the FFI) until the next frame is taken. Nothing is copied out of a
+-- block until a service reads it: a pass of 100,000 hits sends a progress
+-- line and two names a hit, and a string of each block would be garbage
+-- at once.
+
+-- Entries of a list of the request's, made once and reused for every
+-- request (count of them in use; the rest of the list is cleared).
+local function entries_of(req, key, pool_key, count)
+  local list = req[key]
+  if not list then
+    list = {}
+    req[key] = list
+  end
+  for i = #list, count + 1, -1 do list[i] = nil end
+  local pool = req[pool_key]
+  if not pool then
+    pool = {}
+    req[pool_key] = pool
+  end
+  for i = 1, count do
+    local e = pool[i]
+    if not e then
+      e = {}
+      pool[i] = e
+    end
+    list[i] = e
+  end
+  return list
+end
+
 -- Decodes a whole request frame of exactly its size, a string or (with the
 -- FFI) a byte pointer and its size n: { regs = {...}, inputs = { {seg, off,
--- len, data} }, windows = { {seg, off, len} } }. One pass over the frame;
+-- len, at} }, windows = { {seg, off, len} } }. One pass over the frame;
 -- every block is checked before anything acts. The request is decoded
 -- into req when given (a table the caller uses again for every request,
--- its registers too: new ones each time were most of what a request left
--- to the collector).
+-- its registers and block lists too: new ones each time were most of what
+-- a request left to the collector).
 function M.decode_request(s, n, req)
   local p = s
   if type(s) == "string" then
@@ -100,8 +132,8 @@ function M.decode_request(s, n, req)
   local input_count, window_count = word_at(p, 26), word_at(p, 28)
   -- Most requests carry registers only: they share one empty list, which
   -- nothing writes to.
-  local inputs = input_count > 0 and {} or none
-  local windows = window_count > 0 and {} or none
+  local inputs = input_count > 0 and entries_of(req, "input_list", "input_pool", input_count) or none
+  local windows = window_count > 0 and entries_of(req, "window_list", "window_pool", window_count) or none
   local at = M.header_size
   for i = 1, input_count do
     if at + 6 > n then return nil, "link closed in the middle of a frame" end
@@ -109,7 +141,8 @@ function M.decode_request(s, n, req)
     local ok, why = inside_transfer(seg, off, len)
     if not ok then return nil, why end
     if at + 6 + len > n then return nil, "link closed in the middle of a frame" end
-    inputs[i] = { seg, off, len, bytes_at(p, s, at + 6, len) }
+    local b = inputs[i]
+    b[1], b[2], b[3], b[4] = seg, off, len, at + 6
     at = at + 6 + len
   end
   for i = 1, window_count do
@@ -117,11 +150,12 @@ function M.decode_request(s, n, req)
     local seg, off, len = word_at(p, at), word_at(p, at + 2), word_at(p, at + 4)
     local ok, why = inside_transfer(seg, off, len)
     if not ok then return nil, why end
-    windows[i] = { seg, off, len }
+    local w = windows[i]
+    w[1], w[2], w[3] = seg, off, len
     at = at + 6
   end
   if at ~= n then return nil, "bytes after the frame" end
-  req.inputs, req.windows = inputs, windows
+  req.inputs, req.windows, req.frame, req.bytes = inputs, windows, s, p
   return req
 end
 
@@ -227,19 +261,47 @@ local function block_holding(list, linear, len)
   return nil
 end
 
+-- Where the NUL-terminated text at a far address lies in the request's
+-- input blocks: its 0-based offset in the frame and its length, or nil
+-- when no block holds the address.
+local function text_place(req, seg, off)
+  local b, at = block_holding(req.inputs, seg * 16 + off, 1)
+  if not b then return nil end
+  local from, stop = b[4] + at, b[4] + b[3]
+  if bytes_of then
+    local p = req.bytes
+    local i = from
+    while i < stop and p[i] ~= 0 do i = i + 1 end
+    return from, i - from
+  end
+  local nul = req.frame:find("\0", from + 1, true)
+  if not nul or nul > stop then nul = stop + 1 end
+  return from, nul - 1 - from
+end
+
 -- The NUL-terminated text at a far address, read from the request's input
 -- blocks; an address that no block holds reads as an empty text.
 function M.text_at(req, seg, off)
-  local b, at = block_holding(req.inputs, seg * 16 + off, 1)
-  if not b then return "", false end
-  local nul = b[4]:find("\0", at + 1, true)
-  return b[4]:sub(at + 1, (nul or (b[3] + 1)) - 1), true
+  local from, len = text_place(req, seg, off)
+  if not from then return "", false end
+  return bytes_at(req.bytes, req.frame, from, len), true
+end
+
+-- The same text as a byte pointer into the frame and its length, valid
+-- until the next frame is taken, with the FFI only (else nil): for a text
+-- that is mostly never read as a string.
+function M.text_span(req, seg, off)
+  if not bytes_of then return nil end
+  local from, len = text_place(req, seg, off)
+  if not from then return nil end
+  return req.bytes + from, len
 end
 
 -- Raw bytes at a far address (the string-input request block).
 function M.bytes_at(req, seg, off, len)
   local b, at = block_holding(req.inputs, seg * 16 + off, len)
-  return b and b[4]:sub(at + 1, at + len) or nil
+  if not b then return nil end
+  return bytes_at(req.bytes, req.frame, b[4] + at, len)
 end
 
 -- The output window that starts at a far address: its capacity, or nil.

@@ -50,18 +50,46 @@ end
 -- mark. known is the set of buf's marked lines that the caller keeps while
 -- nothing else changes the buffer's marks: read from the buffer once
 -- rather than asked of Neovim for every hit (read here when not given).
-function M.mark(buf, line, count, last, known)
+-- With a queue (M.queue) the marks are only queued, to be placed by
+-- M.place: known holds them already.
+function M.mark(buf, line, count, last, known, queue)
   known = known or M.line_set(buf)
   local outside = 0
   for l = line, line + count - 1 do
     if l < 1 or l > last then
       outside = outside + 1
     elseif not known[l] then
-      api.nvim_buf_set_extmark(buf, M.ns, l - 1, 0, look)
+      if queue then
+        local n = queue.n + 1
+        queue.n, queue.bufs[n], queue.lines[n] = n, buf, l
+      else
+        api.nvim_buf_set_extmark(buf, M.ns, l - 1, 0, look)
+      end
       known[l] = true
     end
   end
   return outside
+end
+
+-- Marks waiting to be placed, in the order they were asked for: a run
+-- places them while Korvo works on its next request, and all of them
+-- before anything that could see or change a buffer's marks.
+function M.queue()
+  return { n = 0, done = 0, bufs = {}, lines = {} }
+end
+
+-- Places up to limit queued marks (all without a limit); returns whether
+-- it placed any.
+function M.place(queue, limit)
+  local done, n = queue.done, queue.n
+  if done == n then return false end
+  local stop = limit and math.min(n, done + limit) or n
+  local bufs, lines = queue.bufs, queue.lines
+  for i = done + 1, stop do
+    api.nvim_buf_set_extmark(bufs[i], M.ns, lines[i] - 1, 0, look)
+  end
+  if stop == n then queue.n, queue.done = 0, 0 else queue.done = stop end
+  return true
 end
 
 -- The marked lines of buf, in order.

@@ -50,52 +50,49 @@ end
 
 -- Reads the open file into a buffer, replacing its lines: split at LF, a CR
 -- before an LF dropped (as the stand-in reads files), every other byte
--- kept, NUL included. Returns true, or nil when a read failed.
--- into is a buffer, or a table whose set takes each list of lines.
-local function fill(into, fd)
-  local first, pieces, lines = true, {}, {}
-  local function hand_over()
-    if type(into) == "table" then
-      into.set(lines)
-    else
-      api.nvim_buf_set_lines(into, first and 0 or -1, -1, false, lines)
-    end
-    first, lines = false, {}
+-- kept, NUL included. Returns true, or nil when a read failed. Each chunk's
+-- lines go to the buffer at once; the pieces of a line cut by chunk ends
+-- wait for its end.
+local function fill(buf, fd)
+  local first, pieces = true, {}
+  local function hand_over(lines)
+    api.nvim_buf_set_lines(buf, first and 0 or -1, -1, false, lines)
+    first = false
   end
   while true do
     local data = uv.fs_read(fd, M.chunk, -1)
     if data == nil then return nil end
     if data == "" then break end
-    local at = 1
-    while true do
-      local nl = data:find("\n", at, true)
-      if not nl then break end
-      pieces[#pieces + 1] = data:sub(at, nl - 1)
+    local lines, n, at = {}, 0, 1
+    local nl = data:find("\n", 1, true)
+    if nl and #pieces > 0 then
+      pieces[#pieces + 1] = data:sub(1, nl - 1)
       local line = table.concat(pieces)
       pieces = {}
       if line:byte(-1) == 13 then line = line:sub(1, -2) end
-      lines[#lines + 1] = line
+      n, lines[1], at = 1, line, nl + 1
+      nl = data:find("\n", at, true)
+    end
+    while nl do
+      local stop = nl - 1
+      if stop >= at and data:byte(stop) == 13 then stop = stop - 1 end
+      n = n + 1
+      lines[n] = data:sub(at, stop)
       at = nl + 1
+      nl = data:find("\n", at, true)
     end
     if at <= #data then pieces[#pieces + 1] = data:sub(at) end
-    hand_over()
+    -- Nothing yet when the chunk ends inside the first line: the buffer's
+    -- old lines go only with the new ones, or else an empty line would
+    -- stay in front of them.
+    if n > 0 then hand_over(lines) end
   end
-  if #pieces > 0 then lines[#lines + 1] = table.concat(pieces) end
-  if first or #lines > 0 then hand_over() end
+  if #pieces > 0 then
+    hand_over({ table.concat(pieces) })
+  elseif first then
+    hand_over({})
+  end
   return true
-end
-
--- The lines of the result file at path as a list, read as into a buffer;
--- nil when it is refused or cannot be read.
-function M.read_lines(path)
-  local fd = M.open(path)
-  if not fd then return nil end
-  local all = {}
-  local sink = { set = function(lines) vim.list_extend(all, lines) end }
-  local ok, read = pcall(fill, sink, fd)
-  uv.fs_close(fd)
-  if not ok or not read then return nil end
-  return all
 end
 
 -- Whether buf is a result buffer of Korvo's (one that a run made, or took

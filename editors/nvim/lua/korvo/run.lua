@@ -12,6 +12,7 @@ local messages = require("korvo.messages")
 local config = require("korvo.config")
 local hits = require("korvo.hits")
 local windows = require("korvo.windows")
+local marks = require("korvo.marks")
 local M = {}
 
 -- Korvo's environment: Neovim's, without any link of an outer run, with
@@ -75,8 +76,9 @@ function M.run(opts)
     messages = messages.new(opts.keep_messages),
     marked = 0, passed_over = {}, answers = {}, replay = vim.deepcopy(opts.replay or {}),
     stdout = {}, stderr = {}, requests = 0, link_end = nil, interrupted = false,
-    options = opts.options or "", hits = hits.new(),
+    options = opts.options or "", hits = hits.new(), queued = marks.queue(),
   }
+  run.messages.before_draw = function() marks.place(run.queued) end
   local program, found_how
   if opts.korvo then
     program = vim.fn.exepath(opts.korvo)
@@ -89,7 +91,7 @@ function M.run(opts)
   if api.nvim_buf_get_name(start_buf) ~= "" then
     run.start_name = vim.fn.fnamemodify(api.nvim_buf_get_name(start_buf), ":.")
   end
-  require("korvo.marks").configure()
+  marks.configure()
   local env = environment(opts, program)
   run.result_path = M.result_path(env, cwd)
   for buf, line in pairs(opts.cursors or {}) do run.slots.cursor[buf] = line end
@@ -149,6 +151,9 @@ function M.run(opts)
     callback = function() if run.pid and not run.exit_code then uv.kill(-run.pid, "sigterm") end end,
   })
   local serve_ok, serve_err = pcall(M.serve, run, shared or link, opts)
+  -- Marks Korvo was told are done, whatever ended the run.
+  local placed, place_err = pcall(marks.place, run.queued)
+  if serve_ok and not placed then serve_ok, serve_err = false, place_err end
   pcall(api.nvim_del_autocmd, leave)
   loud_timestamps()
   M.active = nil
@@ -253,6 +258,7 @@ function M.serve(run, link, opts)
   -- Each request, its registers becoming its answer's: sent before the
   -- next request is decoded into the same tables.
   local request = { regs = {} }
+  local queued = run.queued
   while true do
     local bytes, fault, size = link:take()
     if fault then
@@ -284,6 +290,9 @@ function M.serve(run, link, opts)
     elseif link:is_closed() then
       run.link_end = link:fault_text() or "the program closed the link"
       return
+    elseif marks.place(queued, 1) then
+      -- One queued mark placed while Korvo works on its next request; then
+      -- a look for that request again.
     elseif not link:arriving() then
       since = since or uv.now()
       local ok, why = link:wait(opts.timeout_ms and math.max(1, opts.timeout_ms - (uv.now() - since)) or 1000)

@@ -16,10 +16,18 @@ local result = require("korvo.result")
 local hits = require("korvo.hits")
 local M = {}
 
+-- The marks a run has queued (korvo.marks), placed now: before a request
+-- that could see them or change a buffer.
+local function place_queued(run)
+  if run.queued then marks.place(run.queued) end
+end
+M.place_queued = place_queued
+
 -- The block list of an answer that carries none (frame.none is never
 -- written to, so every such answer shares it).
 local none = frame.none
 local floor = math.floor
+local byte = string.byte
 local function lo(v) return v % 256 end
 local function hi(v) return floor(v / 256) % 256 end
 local function signed(v) return v >= 32768 and v - 65536 or v end
@@ -94,6 +102,7 @@ local function key_typed() return vim.fn.getchar(1) ~= 0 end
 local function pause(run, req)
   local ticks = req.regs.DX
   if ticks >= 2 and #api.nvim_list_uis() > 0 then
+    place_queued(run)
     messages.flush(run.messages)
     vim.wait(math.floor(ticks * 1000 / 18.2), key_typed, 10)
   end
@@ -105,10 +114,11 @@ local function mark(run, req)
   if not buf then return answer_in_place(req.regs), none, "no current file" end
   local known = run.slots.marked_lines[buf]
   if not known then
+    place_queued(run)
     known = marks.line_set(buf)
     run.slots.marked_lines[buf] = known
   end
-  local outside = marks.mark(buf, signed(req.regs.DX), signed(req.regs.CX), slots.line_count(buf), known)
+  local outside = marks.mark(buf, signed(req.regs.DX), signed(req.regs.CX), slots.line_count(buf), known, run.queued)
   if outside == 0 and run.hits then hits.add(run.hits, buf, signed(req.regs.DX), run.result_path) end
   run.marked = run.marked + signed(req.regs.CX) - outside
   return answer_in_place(req.regs), none, outside > 0 and "line outside the file: left alone" or nil
@@ -158,7 +168,12 @@ local function word(run, req)
 end
 
 local function msg(run, req)
-  messages.show(run.messages, frame.text_at(req, req.regs.ES, req.regs.DX), req.regs.CX)
+  local p, len = frame.text_span(req, req.regs.ES, req.regs.DX)
+  if p then
+    messages.show_bytes(run.messages, p, len, req.regs.CX)
+  else
+    messages.show(run.messages, frame.text_at(req, req.regs.ES, req.regs.DX), req.regs.CX)
+  end
   return answer_in_place(req.regs), none
 end
 
@@ -204,6 +219,9 @@ end
 local function fopen(run, req)
   local r = answer_in_place(req.regs)
   local name = frame.text_at(req, req.regs.ES, req.regs.DX)
+  -- Opening a file open already (as for every hit) makes it current and
+  -- no more; a file read or read again runs Neovim's autocommands.
+  if lo(req.regs.CX) == 2 or not run.slots.found[name] then place_queued(run) end
   local answer = slots.open(run.slots, name, lo(req.regs.CX))
   -- A file opened or read again may come with its own changed flag, and
   -- one read again (mode 2) has lost its marks.
@@ -227,8 +245,12 @@ end
 -- The editor command strings of docs/standin.md "Command strings".
 function M.command(run, cmd)
   local s = run.slots
+  -- "$M16F!x." selects slot x, once a hit: told apart without a pattern,
+  -- which LuaJIT would leave to its interpreter.
+  local letter = #cmd == 8 and byte(cmd, 8) == 46 and cmd:sub(1, 6) == "$M16F!" and cmd:sub(7, 7)
+  if not letter then place_queued(run) end
   -- Selecting a slot changes no buffer; every other command may.
-  if cmd:sub(1, 5) ~= "$M16F" then s.changed_flags, s.marked_lines = {}, {} end
+  if not letter and cmd:sub(1, 5) ~= "$M16F" then s.changed_flags, s.marked_lines = {}, {} end
   -- The current file before the selection just made: a close refused
   -- right after it puts that file back, so that the pair does nothing.
   local selected_from = s.selected_from
@@ -253,9 +275,8 @@ function M.command(run, cmd)
   elseif cmd == "$M15J" then
     return M.tag_jump(run)
   end
-  local letter = cmd:match("^%$M16F!(.)%.$")
   if letter then
-    local i = slots.letters:find(letter, 1, true)
+    local i = slot_of_letter[byte(letter)]
     if i and s.list[i] then
       s.selected_from = s.current
       slots.make_current(s, s.list[i])
@@ -292,6 +313,10 @@ local by_function = {
   },
 }
 
+-- YMSVC_Mark, YMSVC_Macro, YMSVC_Msg (drawn after the queue is placed:
+-- korvo.run), YMSVC_FOpen.
+local passes_queue = { [0x05] = true, [0x08] = true, [0x10] = true, [0x20] = true }
+
 M.names = {
   [1] = { [0x03] = "YMSVC_FInfo" },
   [3] = { [0x06] = "YMSVC_Pause" },
@@ -315,6 +340,9 @@ end
 -- the link is to close without an answer.
 function M.serve(run, req)
   local bl, bh = lo(req.regs.BX), hi(req.regs.BX)
+  -- The requests of a marking pass see no marks, or place the queued ones
+  -- themselves when they might: selecting a slot, opening one, a pause.
+  if bl == 4 and not passes_queue[bh] then place_queued(run) end
   if bl == 3 then
     return (bh == 6 and pause or screen)(run, req)
   elseif bl ~= 1 and bl ~= 4 then

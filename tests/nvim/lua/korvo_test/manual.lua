@@ -1,12 +1,20 @@
 -- The manual as Neovim's help files are kept: its header line and modeline,
 -- every line within 'textwidth' as Neovim draws it, every |link| leading to
 -- a help tag, and every section numbered and in the contents under its tag.
--- Run in a Neovim that has the staged plugin, with its tags, on 'runtimepath'.
+-- Its tags are made from a copy in a folder of the test's own, so that no
+-- other test making the staged plugin's tags at that moment is read half
+-- written.
 local kit = require("korvo_test.kit")
 local check = kit.check
 local M = {}
 
 function M.main(path)
+  local uv = vim.loop
+  local dir = assert(uv.fs_mkdtemp("/tmp/korvo-manual.XXXXXX"))
+  vim.fn.mkdir(dir .. "/doc", "p")
+  assert(uv.fs_copyfile(path, dir .. "/doc/korvo.txt"))
+  vim.cmd("helptags " .. vim.fn.fnameescape(dir .. "/doc"))
+  vim.opt.runtimepath:prepend(dir)
   local lines = vim.fn.readfile(path)
 
   check(lines[1]:match("^%*korvo%.txt%*\t%S") ~= nil, "the header line is " .. lines[1])
@@ -39,6 +47,7 @@ function M.main(path)
   check(table.concat(listed, "\n") == table.concat(sections, "\n"),
     "the contents list\n" .. table.concat(listed, "\n") .. "\nthe sections are\n" .. table.concat(sections, "\n"))
 
+  vim.fn.delete(dir, "rf")
   kit.finish()
 end
 

@@ -145,7 +145,13 @@ bool ReadLines(const std::string& path, std::vector<std::string>& lines, bool& c
   std::string bytes;
   if (!ReadWhole(path, bytes, own_file)) return false;
   lines.clear();
-  lines.reserve(static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1);
+  // Counted newline by newline with memchr, which reads many bytes at a
+  // time: a byte loop over the ten files of a large pass cost milliseconds.
+  std::size_t newlines = 0;
+  for (const char* at = bytes.data(); (at = static_cast<const char*>(std::memchr(at, '\n', bytes.data() + bytes.size() - at)));
+       ++at)
+    ++newlines;
+  lines.reserve(newlines + 1);
   crlf = false;
   const char* at = bytes.data();
   const char* end = at + bytes.size();

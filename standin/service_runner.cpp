@@ -167,7 +167,8 @@ void ServiceRunner::Mark() {
   int first = request_.regs.dx, count = request_.regs.cx, marked = 0;
   for (int line = first; line < first + count; ++line) {
     if (line < 1 || line > file->line_count()) continue;
-    file->marks.insert(line);
+    // Lines come in order nearly always: the hint makes that insertion cheap.
+    file->marks.insert(file->marks.end(), line);
     ++marked;
   }
   if (marked < count)

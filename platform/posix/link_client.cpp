@@ -5,6 +5,7 @@
 // read wait in its request area and go with the next awaited one.
 // Texts are staged straight into the request frame and answers are read in
 // place in a private copy, so a request costs no allocation.
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -46,6 +47,11 @@ uint8_t request_frame[kRequestFrameRoom];
 // The private copy of the last answer: the only bytes ever decoded, and
 // where editor memory is read from until the next request.
 uint8_t answer_copy[hostlink::kMaxFrameBytes];
+// Posted frames wait here until the next awaited request, and go into the
+// request area with it in one copy. Written into the area one by one, each
+// would first have to take back lines that the editor's wait keeps reading,
+// a trip between the CPUs a frame where the one copy costs one in all.
+uint8_t posted_frames[hostlink::kMaxFrameBytes];
 
 struct LinkState {
   hostlink::Editor* in_process = nullptr;
@@ -53,7 +59,7 @@ struct LinkState {
   bool fd_resolved = false;
   hostlink::SharedRegion shared;
   uint32_t seq = 0;          // number of the last request over the region
-  // Bytes of posted frames in the region's request area, not yet sent.
+  // Bytes of posted frames in posted_frames, not yet sent.
   std::size_t posted = 0;
   bool exiting = false;  // the process is ending: a broken link ends it at once
   uint32_t next_offset = 0;  // free space in the transfer segment
@@ -218,14 +224,21 @@ bool SocketHungUp(int fd) {
   BrokenLink("bytes on the socket beside the shared region");
 }
 
-// Publishes the request area's first size bytes as the next request and
-// waits for its answer; returns the answer's size, copied out.
-std::size_t ExchangeShared(LinkState& state, std::size_t size) {
+// Copies the posted frames, then the size bytes of request (if any), into
+// the request area, publishes them as the next request and waits for its
+// answer; returns the answer's size, copied out. A frame that cannot fit
+// even alone is the program's own fault.
+std::size_t ExchangeShared(LinkState& state, const uint8_t* request, std::size_t size) {
   hostlink::SharedRegion& shared = state.shared;
+  const hostlink::Channel& out = shared.outgoing();
+  std::size_t total = state.posted + size;
+  if (total > out.capacity) BrokenLink("request larger than the shared area");
+  std::memcpy(out.area, posted_frames, state.posted);
+  if (size > 0) std::memcpy(out.area + state.posted, request, size);
   uint32_t seq = ++state.seq;
   hostlink::MarkRunning(shared);
   state.posted = 0;
-  shared.PublishLength(static_cast<uint32_t>(size), seq);
+  shared.PublishLength(static_cast<uint32_t>(total), seq);
   // The socket is looked at only after a wait, not before it sleeps as the
   // editor does: an editor that breaks off mid-frame hangs up before it
   // publishes the short frame, and the program is to report the frame.
@@ -254,28 +267,36 @@ void DecodeOrBreak(LinkState& state, std::size_t size, hostlink::AnswerView& ans
   }
 }
 
+// The bytes a batch may hold: the request area's, within the store above.
+std::size_t BatchRoom(const LinkState& state) {
+  return std::min<std::size_t>(state.shared.outgoing().capacity, sizeof posted_frames);
+}
+
 // Sends what was posted when the request now staged would not fit behind
 // it; the answer, to the last posted frame, is checked and dropped.
 void MakeRoom(LinkState& state) {
-  const hostlink::Channel& out = state.shared.outgoing();
-  if (state.posted == 0 || state.posted + state.request_size <= out.capacity) return;
+  if (state.posted == 0 || state.posted + state.request_size <= BatchRoom(state)) return;
   hostlink::AnswerView answer;
   // The staged request's windows do not belong to that answer.
   int windows = state.output_count;
   state.output_count = 0;
-  DecodeOrBreak(state, ExchangeShared(state, state.posted), answer);
+  DecodeOrBreak(state, ExchangeShared(state, nullptr, 0), answer);
   state.output_count = windows;
 }
 
-// Writes the staged request into the request area behind what was posted;
-// returns the bytes the area then holds. A frame that cannot fit even alone
-// is the program's own fault.
-std::size_t WriteIntoRequestArea(LinkState& state) {
+// Puts the staged request behind what was posted, to go with the next
+// awaited request.
+void Post(LinkState& state) {
   MakeRoom(state);
-  const hostlink::Channel& out = state.shared.outgoing();
-  if (state.posted + state.request_size > out.capacity) BrokenLink("request larger than the shared area");
-  std::memcpy(out.area + state.posted, state.request, state.request_size);
-  return state.posted + state.request_size;
+  if (state.posted + state.request_size > BatchRoom(state)) BrokenLink("request larger than the shared area");
+  std::memcpy(posted_frames + state.posted, state.request, state.request_size);
+  state.posted += state.request_size;
+}
+
+// Sends the staged request behind what was posted and waits for the answer.
+std::size_t ExchangeStaged(LinkState& state) {
+  MakeRoom(state);
+  return ExchangeShared(state, state.request, state.request_size);
 }
 
 std::size_t ExchangeSocket(LinkState& state) {
@@ -338,12 +359,12 @@ void RaiseHostInterrupt(RegisterBlock& regs) {
   if (region && state.shared.takes_batches() && state.output_count == 0 && AnswerNeverRead(regs)) {
     // Posted: the registers stay as sent, which is how these services are
     // answered, and which the next request carries on.
-    state.posted = WriteIntoRequestArea(state);
+    Post(state);
     ClearStaging();
     return;
   }
   std::size_t size = state.in_process ? ExchangeInProcess(state)
-                     : region         ? ExchangeShared(state, WriteIntoRequestArea(state))
+                     : region         ? ExchangeStaged(state)
                                       : ExchangeSocket(state);
   hostlink::AnswerView answer;
   DecodeOrBreak(state, size, answer);
@@ -362,7 +383,7 @@ void SendPostedRequests() {
   // Nothing is staged between requests, so no window can take a block.
   ClearStaging();
   hostlink::AnswerView answer;
-  DecodeOrBreak(state, ExchangeShared(state, state.posted), answer);
+  DecodeOrBreak(state, ExchangeShared(state, nullptr, 0), answer);
 }
 
 FarAddress FarForEditorRead(const void* data, uint16_t length) {

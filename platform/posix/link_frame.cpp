@@ -109,6 +109,25 @@ class SourceReader {
 
 using Reader = SourceReader<ByteSource>;
 
+// A block for the next input: one kept from an earlier request, with its
+// memory, when there is one.
+Block TakeSpareBlock(Request& request) {
+  if (request.spare_inputs.empty()) return Block{};
+  Block block = std::move(request.spare_inputs.back());
+  request.spare_inputs.pop_back();
+  return block;
+}
+
+// Moves the inputs past count into the spares: requests of one, two and no
+// texts follow each other, and freeing a text's memory only to allocate it
+// again at the next request cost more than decoding the rest of the frame.
+void KeepSpareBlocks(Request& request, std::size_t count) {
+  while (request.inputs.size() > count) {
+    request.spare_inputs.push_back(std::move(request.inputs.back()));
+    request.inputs.pop_back();
+  }
+}
+
 }  // namespace
 
 std::vector<uint8_t> EncodeRequest(const Request& request) {
@@ -202,6 +221,53 @@ class FrameCursor {
 
 }  // namespace
 
+// The editor decodes every request of the shared region from its copy:
+// walked in place, the fields cost no call each, and the faults are met in
+// the order the stream decoder meets them (its fuzzer holds the two to it).
+std::string DecodeRequest(BufferSource& source, Request& request) {
+  FrameCursor in(source.next(), source.left());
+  uint16_t input_count = 0, output_count = 0;
+  auto finish = [&](const char* fault) {
+    source.Skip(in.used());
+    return std::string(fault ? fault : "");
+  };
+  request.regs = RegisterBlock{};
+  // The magic alone first: a short frame with a wrong one is named by it.
+  const uint8_t* field = in.Take(2);
+  if (!field) return finish(in.fault());
+  if (std::memcmp(field, kRequestMagic, 2) != 0) return finish("wrong frame magic");
+  if (!(field = in.Take(2))) return finish(in.fault());
+  if (WordAt(field) != kFrameVersion) return finish("wrong frame version");
+  if (!(field = in.Take(sizeof request.regs + 4))) return finish(in.fault());
+  request.regs = RegistersAt(field);
+  input_count = WordAt(field + sizeof request.regs);
+  output_count = WordAt(field + sizeof request.regs + 2);
+  // As in the stream decoder, the lists grow only as entries arrive; blocks
+  // left over from a longer request wait in the spares with their memory.
+  for (uint16_t i = 0; i < input_count; ++i) {
+    if (!(field = in.Take(6))) return finish(in.fault());
+    uint16_t offset = WordAt(field + 2), length = WordAt(field + 4);
+    if (uint32_t{offset} + length > 0x10000) return finish("block crosses the end of its segment");
+    const uint8_t* bytes = in.Take(length);
+    if (!bytes) return finish(in.fault());
+    if (i == request.inputs.size()) request.inputs.push_back(TakeSpareBlock(request));
+    Block& block = request.inputs[i];
+    block.segment = WordAt(field);
+    block.offset = offset;
+    block.bytes.assign(bytes, bytes + length);
+  }
+  KeepSpareBlocks(request, input_count);
+  for (uint16_t i = 0; i < output_count; ++i) {
+    if (!(field = in.Take(6))) return finish(in.fault());
+    Window window{WordAt(field), WordAt(field + 2), WordAt(field + 4)};
+    if (uint32_t{window.offset} + window.length > 0x10000) return finish("block crosses the end of its segment");
+    if (i == request.outputs.size()) request.outputs.emplace_back();
+    request.outputs[i] = window;
+  }
+  request.outputs.resize(output_count);
+  return finish(nullptr);
+}
+
 const char* DecodeAnswer(const uint8_t* data, std::size_t size, const Window* windows, std::size_t window_count,
                          AnswerView& answer) {
   FrameCursor in(data, size);
@@ -284,10 +350,10 @@ std::string DecodeRequestFrom(Source& source, Request& request) {
   // frame's bytes do not back costs no memory up front; the entries of an
   // earlier request are read over, keeping their memory.
   for (uint16_t i = 0; i < input_count; ++i) {
-    if (i == request.inputs.size()) request.inputs.emplace_back();
+    if (i == request.inputs.size()) request.inputs.push_back(TakeSpareBlock(request));
     if (!in.Block(request.inputs[i])) return in.Error();
   }
-  request.inputs.resize(input_count);
+  KeepSpareBlocks(request, input_count);
   for (uint16_t i = 0; i < output_count; ++i) {
     if (i == request.outputs.size()) request.outputs.emplace_back();
     Window& window = request.outputs[i];
@@ -301,7 +367,6 @@ std::string DecodeRequestFrom(Source& source, Request& request) {
 
 std::string DecodeRequest(ByteSource& source, Request& request) { return DecodeRequestFrom(source, request); }
 
-std::string DecodeRequest(BufferSource& source, Request& request) { return DecodeRequestFrom(source, request); }
 
 std::string DecodeAnswer(ByteSource& source, Answer& answer) {
   Reader in(source);

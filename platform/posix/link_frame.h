@@ -142,6 +142,9 @@ class BufferSource final : public ByteSource {
   bool Read(void* data, std::size_t count, std::string& error) override;
   std::size_t used() const { return used_; }
   std::size_t left() const { return size_ - used_; }
+  // The bytes not yet read, and passing over count of them (at most left()).
+  const uint8_t* next() const { return data_ + used_; }
+  void Skip(std::size_t count) { used_ += count; }
 
  private:
   const uint8_t* data_;

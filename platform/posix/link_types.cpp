@@ -1,6 +1,7 @@
 #include "platform/posix/link_types.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace hostlink {
 
@@ -38,8 +39,10 @@ bool ReadProgramText(const Request& request, uint16_t segment, uint16_t offset, 
   uint32_t start = Linear(segment, offset);
   const Block* block = FindInput(request, start, 1);
   if (!block) return false;
-  auto first = block->bytes.begin() + (start - block->start());
-  out.assign(first, std::find(first, block->bytes.end(), uint8_t{0}));
+  const uint8_t* first = block->bytes.data() + (start - block->start());
+  std::size_t room = block->end() - start;
+  const void* nul = std::memchr(first, 0, room);
+  out.assign(reinterpret_cast<const char*>(first), nul ? static_cast<const uint8_t*>(nul) - first : room);
   return true;
 }
 

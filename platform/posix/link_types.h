@@ -46,6 +46,9 @@ struct Request {
   RegisterBlock regs{};
   std::vector<Block> inputs;
   std::vector<Window> outputs;
+  // Blocks of an earlier, longer request decoded into this one, kept for
+  // their memory; never part of the request.
+  std::vector<Block> spare_inputs;
 };
 
 struct Answer {

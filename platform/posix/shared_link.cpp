@@ -48,8 +48,10 @@ constexpr long kFirstPauseNanoseconds = 100'000'000;
 constexpr long kLongestPauseNanoseconds = 1'000'000'000;
 
 constexpr std::size_t kCacheLine = 64;
-// Most frames fit here: a name handed out, a message shown.
-constexpr std::size_t kFetchedBytes = 3 * kCacheLine;
+// Most frames fit here: a name handed out, a message shown, and a batch of
+// a hit's marking (the mark, the progress line and the next open) too; a
+// line fetched only when the copy reaches it is another trip after the word.
+constexpr std::size_t kFetchedBytes = 6 * kCacheLine;
 
 constexpr uint32_t kStandardCapacity = static_cast<uint32_t>(kMaxFrameBytes);
 constexpr std::size_t kStandardSize = region::kStandardAreaOffset + 2 * std::size_t{kStandardCapacity};

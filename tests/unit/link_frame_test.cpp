@@ -43,22 +43,39 @@ TEST(Frames, round_trip_requests_and_answers) {
   EXPECT_EQ(answer.blocks.at(0).offset, 0x0010);
 }
 
+// An editor decodes every request into the same one, which keeps the
+// memory of blocks that a shorter request left over: none of their old
+// bytes, places or counts may show through in a later request.
 TEST(Frames, decoded_into_a_request_kept_from_before_hold_only_the_new_frame) {
   Request first;
   first.inputs.push_back(Block{0x8000, 0, {'o', 'l', 'd', 0}});
-  first.inputs.push_back(Block{0x8000, 4, {'x', 0}});
+  first.inputs.push_back(Block{0x8000, 4, {'l', 'o', 'n', 'g', 'e', 'r', 0}});
   first.outputs.push_back(hostlink::Window{0x8000, 16, 128});
   Request second;
   second.inputs.push_back(Block{0x8000, 0, {'n', 'e', 'w', 0}});
+  Request none;
+  Request third;
+  third.inputs.push_back(Block{0x8000, 2, {'a', 0}});
+  third.inputs.push_back(Block{0x8000, 9, {'b', 0}});
+  third.inputs.push_back(Block{0x8000, 12, {}});
+  third.outputs.push_back(hostlink::Window{0x8000, 32, 8});
   Request decoded;
-  for (const Request& request : {first, second}) {
+  int step = 0;
+  for (const Request& request : {first, second, none, third, second, first}) {
+    SCOPED_TRACE(++step);
     std::vector<uint8_t> bytes = hostlink::EncodeRequest(request);
     hostlink::BufferSource source(bytes.data(), bytes.size());
     ASSERT_EQ(hostlink::DecodeRequest(source, decoded), "");
+    EXPECT_EQ(source.left(), 0u);
+    ASSERT_EQ(decoded.inputs.size(), request.inputs.size());
+    for (std::size_t i = 0; i < request.inputs.size(); ++i) {
+      EXPECT_EQ(decoded.inputs[i].offset, request.inputs[i].offset);
+      EXPECT_EQ(decoded.inputs[i].bytes, request.inputs[i].bytes);
+    }
+    ASSERT_EQ(decoded.outputs.size(), request.outputs.size());
+    for (std::size_t i = 0; i < request.outputs.size(); ++i)
+      EXPECT_EQ(decoded.outputs[i].length, request.outputs[i].length);
   }
-  ASSERT_EQ(decoded.inputs.size(), 1u);
-  EXPECT_EQ(decoded.inputs[0].bytes, second.inputs[0].bytes);
-  EXPECT_TRUE(decoded.outputs.empty());
 }
 
 struct BrokenFrame {
@@ -97,6 +114,53 @@ INSTANTIATE_TEST_SUITE_P(
                       b.push_back(16), b.push_back(0);
                       for (int i = 0; i < 17; ++i) {
                         for (uint8_t v : {0x00, 0x10, 0x00, 0x00, 0xFF, 0xFF}) b.push_back(v);
+                        b.insert(b.end(), 0xFFFF, 'x');
+                      }
+                    }, "frame larger than 1 MiB"}),
+    [](const testing::TestParamInfo<BrokenFrame>& param) { return std::string(param.param.fault); });
+
+class BrokenRequestFrames : public testing::TestWithParam<BrokenFrame> {};
+
+// The editor decodes the region's requests in place and the socket's field
+// by field; the two must name the same fault, as the first field to break
+// it shows.
+TEST_P(BrokenRequestFrames, are_refused_with_the_same_reason_both_ways) {
+  Request request;
+  request.regs = RegisterBlock{0x20CA, 0x0804, 0, 2, 0, 0, 0, 0x8000, 0, 0, 0};
+  request.inputs.push_back(Block{0x8000, 2, {'$', 'M', 0}});
+  request.outputs.push_back(hostlink::Window{0x8000, 16, 128});
+  std::vector<uint8_t> bytes = hostlink::EncodeRequest(request);
+  GetParam().damage(bytes);
+  hostlink::BufferSource in_place(bytes.data(), bytes.size());
+  Request decoded;
+  EXPECT_EQ(hostlink::DecodeRequest(in_place, decoded), GetParam().reason);
+  hostlink::BufferSource buffer(bytes.data(), bytes.size());
+  hostlink::ByteSource& by_field = buffer;
+  EXPECT_EQ(hostlink::DecodeRequest(by_field, decoded), GetParam().reason);
+}
+
+// Layout: magic 0-1, version 2-3, registers 4-25, counts 26-29, then the
+// block's segment 30-31, offset 32-33, length 34-35, bytes 36-38, and the
+// window's segment 39-40, offset 41-42, length 43-44.
+INSTANTIATE_TEST_SUITE_P(
+    Faults, BrokenRequestFrames,
+    testing::Values(
+        BrokenFrame{"magic", [](auto& b) { b[0] = 'X'; }, "wrong frame magic"},
+        BrokenFrame{"magic_of_a_short_frame", [](auto& b) { b.resize(3); b[0] = 'X'; }, "wrong frame magic"},
+        BrokenFrame{"version", [](auto& b) { b[3] = 1; }, "wrong frame version"},
+        BrokenFrame{"header_cut", [](auto& b) { b.resize(20); }, "frame ends early"},
+        BrokenFrame{"block_past_its_segment", [](auto& b) { b[32] = 0xFF; b[33] = 0xFF; },
+                    "block crosses the end of its segment"},
+        BrokenFrame{"block_cut", [](auto& b) { b.resize(37); }, "frame ends early"},
+        BrokenFrame{"window_past_its_segment", [](auto& b) { b[41] = 0xF0; b[42] = 0xFF; },
+                    "block crosses the end of its segment"},
+        BrokenFrame{"window_cut", [](auto& b) { b.resize(b.size() - 1); }, "frame ends early"},
+        BrokenFrame{"oversized", [](auto& b) {
+                      // Seventeen blocks of 65535 bytes each: past 1 MiB.
+                      b.resize(26);
+                      b.push_back(17), b.push_back(0), b.push_back(0), b.push_back(0);
+                      for (int i = 0; i < 17; ++i) {
+                        for (uint8_t v : {0x00, 0x80, 0x00, 0x00, 0xFF, 0xFF}) b.push_back(v);
                         b.insert(b.end(), 0xFFFF, 'x');
                       }
                     }, "frame larger than 1 MiB"}),

@@ -10,7 +10,8 @@ M.last = { options = nil, answers = nil }
 -- Shows what korvo and its commands printed, in a scratch window below,
 -- never in a buffer of the person's, under the line that says how the run
 -- ended. An interrupted run's complaint of korvo itself about the link it
--- lost is no news and is left out.
+-- lost is no news and is left out. Returns the buffer when there was no
+-- room for its window.
 local function show_output(run, end_line)
   local parts = { table.concat(run.stdout) }
   for line in table.concat(run.stderr):gmatch("[^\n]*\n?") do
@@ -35,10 +36,13 @@ local function show_output(run, end_line)
     if win then
       api.nvim_win_set_buf(win, buf)
       api.nvim_win_set_height(win, height)
-    else
-      vim.cmd("botright " .. height .. "split")
+    elseif pcall(vim.cmd, "botright " .. height .. "split") then
       api.nvim_win_set_buf(0, buf)
       vim.cmd("wincmd p")
+    else
+      -- No room for one more window (E36): the buffer is kept to be shown.
+      vim.bo[buf].bufhidden = "hide"
+      return buf
     end
   end
 end
@@ -52,7 +56,8 @@ local function start(options, replay)
   local run = require("korvo.run").run({ options = options, replay = replay })
   M.last.answers = run.answers
   local summary = require("korvo.summary").of(run)
-  show_output(run, summary.text)
+  local unshown = show_output(run, summary.text)
+  if unshown then summary.text = summary.text .. " (what it printed: :buffer " .. unshown .. ")" end
   vim.cmd("redraw")
   vim.notify(summary.text, summary.level)
   return run

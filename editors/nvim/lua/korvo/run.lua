@@ -70,7 +70,8 @@ end
 function M.run(opts)
   local cwd = opts.cwd or vim.fn.getcwd()
   local parsed = require("korvo.options").parse(opts.options)
-  local start = windows.begin(parsed.t and not parsed.c)
+  local start, no_window = windows.begin(parsed.t and not parsed.c)
+  if not start then return { link_end = no_window, answers = {}, stdout = {}, stderr = {}, options = opts.options } end
   local run = {
     slots = slots.new(start.run_win, cwd),
     messages = messages.new(opts.keep_messages),

@@ -41,7 +41,8 @@ end
 -- Chooses the run's window and makes it current. Returns the place the
 -- run began: the window and buffer the person was in and its view, the
 -- run's window, and whether that is a split made for the run. walks: the
--- run may end on a hit (option t).
+-- run may end on a hit (option t). nil and why when a split is needed and
+-- the screen has no room for one (E36).
 function M.begin(walks)
   local start = { win = api.nvim_get_current_win() }
   start.buf = api.nvim_win_get_buf(start.win)
@@ -50,7 +51,9 @@ function M.begin(walks)
   if not win then
     -- Shown in the new split until Korvo makes a file current: an empty
     -- buffer of no file, gone once it is no longer shown.
-    vim.cmd("aboveleft split")
+    if not pcall(vim.cmd, "aboveleft split") then
+      return nil, "no room for a window to show the files in (E36): close a window"
+    end
     win = api.nvim_get_current_win()
     local empty = api.nvim_create_buf(false, true)
     vim.bo[empty].bufhidden = "wipe"

@@ -266,6 +266,29 @@ local function settings_and_looks(tmp)
   vim.g.korvo_program = nil
 end
 
+-- With no room for the output's window, the run still ends with its line,
+-- which names the buffer that holds the output.
+local function no_room(tmp)
+  vim.fn.chdir(tmp)
+  vim.cmd("silent %bwipe!")
+  vim.cmd("edit report.c")
+  while pcall(vim.cmd, "split") do end
+  local ok, err = pcall(korvo, "2")
+  local line = last_said()
+  local buf = tonumber(line:match(":buffer (%d+)%)$") or "")
+  check(ok and buf and table.concat(api.nvim_buf_get_lines(buf, 0, -1, false), "\n"):find("qcl", 1, true),
+    "no room: " .. tostring(err) .. "; the end line is " .. line)
+  vim.cmd("only")
+  -- Nor for the window a run needs when every window is a help window.
+  vim.cmd("help")
+  vim.cmd("only")
+  while pcall(vim.cmd, "split") do end
+  ok, err = pcall(korvo, "t", "stack_push", "report.c")
+  check(ok and last_said():match("^Korvo: no room for a window"), "no room to start: " .. tostring(err) .. "; " .. last_said())
+  vim.cmd("only")
+  vim.cmd("enew")
+end
+
 -- A failure's cause comes first: here the result file's directory is gone.
 local function failure_first(tmp, bin)
   vim.fn.chdir(tmp)
@@ -326,7 +349,7 @@ function M.main(bin)
   vim.env.KORVO = nil
   vim.fn.chdir(tmp)
   highlights()
-  for _, case in ipairs({ quickfix, centred, commands, histories, cursor_word, jumps, settings_and_looks, failure_first }) do
+  for _, case in ipairs({ quickfix, centred, commands, histories, cursor_word, jumps, settings_and_looks, no_room, failure_first }) do
     local ok, err = pcall(case, tmp, bin)
     check(ok, "a case failed: " .. tostring(err))
     vim.fn.chdir(tmp)

@@ -156,14 +156,14 @@ NameIn WhereIs(const char* path) {
 
 // O_NONBLOCK: a FIFO planted under the name must not stall the run; it is
 // refused by the check that follows anyway.
-int OpenForAppending(const char* path, bool create, bool& created) {
+int OpenForAppending(const char* path, bool create, bool& made) {
   constexpr int kFlags = O_RDWR | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
   NameIn where = WhereIs(path);
-  created = false;
+  made = false;
   if (create) {
     int fd = openat(where.directory, where.name, kFlags | O_CREAT | O_EXCL, 0600);
     if (fd >= 0 || errno != EEXIST) {
-      created = fd >= 0;
+      made = fd >= 0;
       return fd;
     }
   }

@@ -249,6 +249,8 @@ function M.stop(run)
   end
 end
 
+local FOPEN = 0x2004 -- BX of YMSVC_FOpen
+
 -- Serves requests until the link closes or breaks.
 function M.serve(run, link, opts)
   -- When the wait for the next request began; nil while requests come.
@@ -260,6 +262,8 @@ function M.serve(run, link, opts)
   -- next request is decoded into the same tables.
   local request = { regs = {} }
   local queued = run.queued
+  -- Whether the request last answered was an open.
+  local opened = false
   while true do
     local bytes, fault, size = link:take()
     if fault then
@@ -280,6 +284,7 @@ function M.serve(run, link, opts)
         req.sent = {}
         for k, v in pairs(req.regs) do req.sent[k] = v end
       end
+      opened = req.regs.BX == FOPEN
       local regs, blocks, note = services.serve(run, req)
       if opts.on_request then opts.on_request(run, req, regs, blocks, note) end
       if not regs then
@@ -291,10 +296,16 @@ function M.serve(run, link, opts)
     elseif link:is_closed() then
       run.link_end = link:fault_text() or "the program closed the link"
       return
-    elseif marks.place(queued, 1) then
+    elseif not opened and marks.place(queued, 1) then
       -- One queued mark placed while Korvo works on its next request; then
-      -- a look for that request again.
-    elseif not link:arriving() then
+      -- a look for that request again. Not right after an open: Korvo asks
+      -- FInfo 'Z' at once then, and would wait for the mark.
+    elseif link:arriving() then
+      -- The next request is there.
+    elseif queued.n > 0 then
+      -- Korvo is slow to ask: the queued marks go before any wait.
+      opened = false
+    else
       since = since or uv.now()
       local ok, why = link:wait(opts.timeout_ms and math.max(1, opts.timeout_ms - (uv.now() - since)) or 1000)
       if not ok and why == -2 then

@@ -112,13 +112,17 @@ end
 local function mark(run, req)
   local buf = run.slots.current
   if not buf then return answer_in_place(req.regs), none, "no current file" end
-  local known = run.slots.marked_lines[buf]
+  -- The buffer's marked lines and its line count, kept while nothing but
+  -- the pass's own marks can change them (until the next command or an
+  -- open that reads a file).
+  local s = run.slots
+  local known, last = s.marked_lines[buf], s.line_counts[buf]
   if not known then
     place_queued(run)
-    known = marks.line_set(buf)
-    run.slots.marked_lines[buf] = known
+    known, last = marks.line_set(buf), slots.line_count(buf)
+    s.marked_lines[buf], s.line_counts[buf] = known, last
   end
-  local outside = marks.mark(buf, signed(req.regs.DX), signed(req.regs.CX), slots.line_count(buf), known, run.queued)
+  local outside = marks.mark(buf, signed(req.regs.DX), signed(req.regs.CX), last, known, run.queued)
   if outside == 0 and run.hits then hits.add(run.hits, buf, signed(req.regs.DX), run.result_path) end
   run.marked = run.marked + signed(req.regs.CX) - outside
   return answer_in_place(req.regs), none, outside > 0 and "line outside the file: left alone" or nil
@@ -225,7 +229,7 @@ local function fopen(run, req)
   local answer = slots.open(run.slots, name, lo(req.regs.CX))
   -- A file opened or read again may come with its own changed flag, and
   -- one read again (mode 2) has lost its marks.
-  if answer == 0 or lo(req.regs.CX) == 2 then run.slots.changed_flags, run.slots.marked_lines = {}, {} end
+  if answer == 0 or lo(req.regs.CX) == 2 then slots.forget_buffers(run.slots) end
   r.BX = answer % 65536
   return r, none
 end
@@ -250,7 +254,7 @@ function M.command(run, cmd)
   local letter = #cmd == 8 and byte(cmd, 8) == 46 and cmd:sub(1, 6) == "$M16F!" and cmd:sub(7, 7)
   if not letter then place_queued(run) end
   -- Selecting a slot changes no buffer; every other command may.
-  if not letter and cmd:sub(1, 5) ~= "$M16F" then s.changed_flags, s.marked_lines = {}, {} end
+  if not letter and cmd:sub(1, 5) ~= "$M16F" then slots.forget_buffers(s) end
   -- The current file before the selection just made: a close refused
   -- right after it puts that file back, so that the pair does nothing.
   local selected_from = s.selected_from

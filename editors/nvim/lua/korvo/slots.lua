@@ -37,7 +37,7 @@ end
 
 -- A new slot window, made at the start of a run shown in win.
 function M.new(win, cwd)
-  local self = { list = {}, cursor = {}, prepared = {}, alias = {}, texts = {}, blocks = {}, found = {}, changed_flags = {}, marked_lines = {},
+  local self = { list = {}, cursor = {}, prepared = {}, alias = {}, texts = {}, blocks = {}, found = {}, changed_flags = {}, marked_lines = {}, line_counts = {},
     win = win, cwd = cwd, current = nil, used = {}, clock = 0 }
   local shown = api.nvim_win_get_buf(win)
   if is_slot_buffer(shown) then
@@ -98,6 +98,12 @@ end
 
 local function no_line_end(buf)
   return api.nvim_buf_call(buf, function() return vim.fn.line2byte(2) end) == -1
+end
+
+-- What the run keeps of its buffers' changed flags, marked lines and
+-- line counts, dropped after a request that may change a buffer.
+function M.forget_buffers(self)
+  self.changed_flags, self.marked_lines, self.line_counts = {}, {}, {}
 end
 
 -- Lines of a buffer; a buffer of one empty line read from an empty file

@@ -38,7 +38,7 @@ end
 -- A new slot window, made at the start of a run shown in win.
 function M.new(win, cwd)
   local self = { list = {}, cursor = {}, prepared = {}, alias = {}, texts = {}, blocks = {}, found = {}, changed_flags = {}, marked_lines = {}, line_counts = {},
-    win = win, cwd = cwd, current = nil, used = {}, clock = 0 }
+    read_only = {}, win = win, cwd = cwd, current = nil, used = {}, clock = 0 }
   local shown = api.nvim_win_get_buf(win)
   if is_slot_buffer(shown) then
     self.list[1], self.current, self.first = shown, shown, shown
@@ -273,7 +273,20 @@ function M.open(self, name, mode)
   local buf = vim.fn.bufadd(vim.fn.fnamemodify(path, ":."))
   local answer = buf > newest and 0 or 1
   if M.index(self, buf) then return open_in_slot(self, buf, mode, name) end
-  if not api.nvim_buf_is_loaded(buf) then vim.fn.bufload(buf) end
+  if not api.nvim_buf_is_loaded(buf) then
+    vim.fn.bufload(buf)
+    -- A run keeps Neovim's swap-file question off the screen ('shortmess'
+    -- A), so a file that another Neovim edits, or whose edit crashed, would
+    -- be taken up without a word and left for the person to change twice.
+    -- It opens read-only instead, the question's safe answer, and the end
+    -- line names it. Neovim gives a buffer the swap name ending in ".swp"
+    -- unless that one is taken.
+    local swap = vim.fn.swapname(buf)
+    if swap ~= "" and not swap:match("%.swp$") then
+      vim.bo[buf].readonly = true
+      self.read_only[#self.read_only + 1] = vim.fn.fnamemodify(api.nvim_buf_get_name(buf), ":.")
+    end
+  end
   vim.bo[buf].buflisted = true
   return take_slot(self, buf, name, mode, answer)
 end

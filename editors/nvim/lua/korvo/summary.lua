@@ -91,6 +91,11 @@ function M.of(run)
     line.text = line.text .. "; " .. plural(n, "buffer") .. " not saved (:messages says why)"
     line.level = math.max(line.level, levels.WARN)
   end
+  local read_only = run.slots and run.slots.read_only or {}
+  if #read_only > 0 then
+    line.text = line.text .. "; opened read-only, a swap file exists: " .. table.concat(read_only, ", ")
+    line.level = math.max(line.level, levels.WARN)
+  end
   return line
 end
 

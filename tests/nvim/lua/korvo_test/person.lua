@@ -197,6 +197,44 @@ local function marks_on_reload()
   end
 end
 
+-- A hit's file that another Neovim edits: the run takes it up read-only,
+-- as the swap-file question's safe answer would, and its end line says so;
+-- a file with no other swap file opens as usual.
+local function file_edited_elsewhere()
+  fresh_tab()
+  local function forget_b()
+    local b = kit.buffer_of("sub/b.c")
+    if b then api.nvim_buf_delete(b, { force = true }) end
+  end
+  forget_b()
+  local swaps = dir .. "/swaps"
+  vim.fn.mkdir(swaps, "p")
+  -- This Neovim runs with -n: swap files come with 'updatecount'.
+  local saved = { directory = vim.o.directory, updatecount = vim.o.updatecount }
+  vim.o.directory, vim.o.updatecount = swaps .. "//", 200
+  local other = vim.fn.jobstart({ "nvim", "--headless", "-u", "NONE", "-i", "NONE",
+    "--cmd", "set directory=" .. swaps .. "//", dir .. "/sub/b.c" })
+  check(vim.wait(10000, function() return #vim.fn.glob(swaps .. "/*", false, true) > 0 end, 20),
+    "elsewhere: the other Neovim made no swap file")
+  local r = walk_to_hit()
+  vim.fn.jobstop(other)
+  vim.fn.jobwait({ other }, 5000)
+  local b = kit.buffer_of("sub/b.c")
+  check(b and vim.bo[b].readonly, "elsewhere: sub/b.c was not opened read-only")
+  local line = require("korvo.run").end_line(r)
+  check(line:find("read-only, a swap file exists: sub/b.c", 1, true), "elsewhere: the end line is " .. line)
+  forget_b()
+  vim.fn.delete(swaps, "rf")
+  vim.fn.mkdir(swaps, "p")
+  local again = walk_to_hit()
+  b = kit.buffer_of("sub/b.c")
+  check(b and not vim.bo[b].readonly, "elsewhere: sub/b.c, edited nowhere else now, is read-only")
+  line = require("korvo.run").end_line(again)
+  check(not line:find("read-only", 1, true), "elsewhere: the second end line is " .. line)
+  forget_b()
+  vim.o.directory, vim.o.updatecount = saved.directory, saved.updatecount
+end
+
 function M.main(b, t)
   bin, transport = b, t
   dir = kit.scratch("korvo-person")
@@ -211,6 +249,7 @@ function M.main(b, t)
   output_window()
   compiler_mode()
   marks_on_reload()
+  file_edited_elsewhere()
   kit.finish(dir)
 end
 

@@ -8,7 +8,9 @@
 
 // Raises INT 21h with AX BX CX DX SI DI, ES and DS taken from regs, then
 // stores the same registers and the carry flag (as 0 or 1) back into it.
-extern "C" void DosInterrupt21(RegisterBlock* regs);
+// The assembly routines take their arguments on the stack, whatever
+// register convention the C++ code is built with.
+extern "C" __attribute__((regparm(0))) void DosInterrupt21(RegisterBlock* regs);
 
 // The program's one segment: code, data, stack and PSP alike (a .COM).
 uint16_t ProgramSegment();
@@ -52,7 +54,7 @@ struct [[gnu::packed]] ExecBlock {
 
 // Runs program with EXEC 4B00h and waits for it. Returns 0, or DOS's error
 // code.
-extern "C" uint16_t DosExec(const char* program, ExecBlock* block);
+extern "C" __attribute__((regparm(0))) uint16_t DosExec(const char* program, ExecBlock* block);
 
 // Writes length bytes to a DOS handle as they are.
 void WriteHandle(uint16_t handle, const char* data, uint16_t length);

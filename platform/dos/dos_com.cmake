@@ -18,8 +18,11 @@
 
 # Cached, so that add_dos_com sees them from every directory.
 set(KORVO_DOS_DIR ${CMAKE_CURRENT_LIST_DIR} CACHE INTERNAL "")
+# -mregparm=3: the first three arguments in registers, which takes 4% off
+# KORVO.COM (every module is built with it; the assembly routines that read
+# their arguments from the stack say so in dos.h).
 set(KORVO_DOS_COMPILE_OPTIONS
-    -m16 -march=i386 -Os -ffreestanding -nostdinc++
+    -m16 -march=i386 -Os -mregparm=3 -ffreestanding -nostdinc++
     -fno-exceptions -fno-rtti -fno-threadsafe-statics
     -fno-asynchronous-unwind-tables -fno-unwind-tables
     -fno-pic -fno-pie -fno-stack-protector

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <iconv.h>
 
+#include "tools/text_encoding/text_encoding.h"
+
 namespace standin {
 
 namespace {
@@ -61,12 +63,13 @@ const Converter& FromUtf8() {
 
 }  // namespace
 
-bool IsCp932LeadByte(unsigned char byte) { return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC); }
+bool IsCp932LeadByte(unsigned char byte) {
+  return text_encoding::StartOf(byte, text_encoding::TextEncoding::kCodePage932).following != 0;
+}
 
 bool StartsCp932Character(const std::string& text, std::size_t at) {
-  if (at + 1 >= text.size() || !IsCp932LeadByte(static_cast<unsigned char>(text[at]))) return false;
-  auto second = static_cast<unsigned char>(text[at + 1]);
-  return second >= 0x40 && second <= 0xFC && second != 0x7F;
+  return at < text.size() &&
+         text_encoding::MultiByteLength(std::string_view(text).substr(at), text_encoding::TextEncoding::kCodePage932) != 0;
 }
 
 std::size_t Cp932CutLength(const std::string& text, std::size_t room) {

@@ -1,8 +1,6 @@
 #include "standin/terminal/output_filter.h"
 
 #include <cstdlib>
-#include <cstring>
-#include <strings.h>
 
 namespace standin::terminal {
 
@@ -27,15 +25,6 @@ Colour ColourOf(long number) {
 bool IsC1(unsigned char byte) { return byte >= 0x80 && byte <= 0x9F; }
 
 }  // namespace
-
-TextEncoding EncodingOfCodeset(const char* codeset) {
-  if (!codeset) return TextEncoding::kSingleByte;
-  for (const char* name : {"UTF-8", "UTF8"})
-    if (strcasecmp(codeset, name) == 0) return TextEncoding::kUtf8;
-  for (const char* name : {"SHIFT_JIS", "SHIFT-JIS", "SJIS", "CP932", "WINDOWS-31J", "MS_KANJI"})
-    if (strcasecmp(codeset, name) == 0) return TextEncoding::kCp932;
-  return TextEncoding::kSingleByte;
-}
 
 bool ColourToShow(const std::string& parameters, std::string& shown) {
   std::string kept;
@@ -97,44 +86,20 @@ void OutputFilter::FlushCharacter(std::string& out) {
   character_left_ = 0;
 }
 
-int OutputFilter::Expected(unsigned char lead, unsigned char& low, unsigned char& high) const {
-  low = 0x80;
-  high = 0xBF;
-  if (encoding_ == TextEncoding::kCp932) {
-    low = 0x40;  // to FCh, 7Fh aside (see Text)
-    high = 0xFC;
-    return (lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xFC) ? 1 : 0;
-  }
-  if (encoding_ != TextEncoding::kUtf8) return 0;
-  if (lead >= 0xC2 && lead <= 0xDF) return 1;
-  if (lead == 0xE0) low = 0xA0;  // shorter forms of smaller characters are no characters
-  if (lead == 0xED) high = 0x9F;  // nor are surrogates
-  if (lead >= 0xE0 && lead <= 0xEF) return 2;
-  if (lead == 0xF0) low = 0x90;
-  if (lead == 0xF4) high = 0x8F;  // nothing above U+10FFFF
-  if (lead >= 0xF0 && lead <= 0xF4) return 3;
-  return 0;
-}
-
 void OutputFilter::Text(unsigned char byte, std::string& out) {
-  unsigned char low = 0, high = 0;
-  int left = Expected(byte, low, high);
-  if (left == 0) return PutHigh(byte, out);
+  next_ = text_encoding::StartOf(byte, encoding_);
+  if (next_.following == 0) return PutHigh(byte, out);
   character_.assign(1, static_cast<char>(byte));
-  character_left_ = left;
-  next_low_ = low;
-  next_high_ = high;
+  character_left_ = next_.following;
 }
 
 void OutputFilter::Feed(const char* bytes, std::size_t length, std::string& out) {
   for (std::size_t at = 0; at < length; ++at) {
     unsigned char byte = static_cast<unsigned char>(bytes[at]);
     if (character_left_ > 0) {
-      bool fits = byte >= next_low_ && byte <= next_high_ && byte != 0x7F;
-      if (fits) {
+      if (next_.Takes(byte)) {
         character_ += static_cast<char>(byte);
-        next_low_ = 0x80;
-        next_high_ = 0xBF;
+        next_ = {};  // UTF-8's later bytes: 80h-BFh
         if (--character_left_ > 0) continue;
         // U+0080 to U+009F are the C1 controls themselves.
         if (encoding_ == TextEncoding::kUtf8 && character_.size() == 2 && character_[0] == '\xC2' && IsC1(byte)) {

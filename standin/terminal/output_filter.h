@@ -29,13 +29,12 @@
 #include <cstddef>
 #include <string>
 
+#include "tools/text_encoding/text_encoding.h"
+
 namespace standin::terminal {
 
-enum class TextEncoding { kUtf8, kCp932, kSingleByte };
-
-// The encoding of a locale's character set, as nl_langinfo(CODESET) names
-// it: UTF-8, code page 932 (Shift_JIS and its names), else single-byte.
-TextEncoding EncodingOfCodeset(const char* codeset);
+using text_encoding::EncodingOfCodeset;
+using text_encoding::TextEncoding;
 
 class OutputFilter {
  public:
@@ -61,9 +60,6 @@ class OutputFilter {
   void FlushCharacter(std::string& out);     // an unfinished character
   // A byte of text: 80h and up start, continue or end a character.
   void Text(unsigned char byte, std::string& out);
-  // Bytes of the character begun by lead that still have to come, and the
-  // range the next of them must fall in; 0 when lead begins none.
-  int Expected(unsigned char lead, unsigned char& low, unsigned char& high) const;
 
   enum class State { kText, kEscape, kCsi, kCarriageReturn };
   TextEncoding encoding_;
@@ -71,8 +67,8 @@ class OutputFilter {
   std::string pending_;  // an ESC sequence that may turn out to be colour
   std::size_t returns_ = 0;  // CRs held, waiting to see whether LF follows
   std::string character_;  // the bytes so far of a character of two or more
-  int character_left_ = 0;
-  unsigned char next_low_ = 0, next_high_ = 0;  // where its next byte must fall
+  int character_left_ = 0;  // its bytes still to come
+  text_encoding::CharacterStart next_;  // where the next of them must fall
   bool coloured_ = false;
   std::string line_, last_line_;
 };

@@ -80,7 +80,7 @@ TEST(OutputFilterTest, LeavesOutColoursThatCanHideText) {
 // (9Bh CSI, 9Dh a title, 9Ch its end): shown, unless they belong to a
 // character of the text's encoding.
 TEST(OutputFilterTest, ShowsEightBitControlsUnlessPartOfACharacter) {
-  const TextEncoding utf8 = TextEncoding::kUtf8, cp932 = TextEncoding::kCp932, single = TextEncoding::kSingleByte;
+  const TextEncoding utf8 = TextEncoding::kUtf8, cp932 = TextEncoding::kCodePage932, single = TextEncoding::kSingleByte;
   const struct {
     TextEncoding encoding;
     std::string bytes, shown;
@@ -123,8 +123,8 @@ TEST(OutputFilterTest, ShowsEightBitControlsUnlessPartOfACharacter) {
 TEST(OutputFilterTest, TakesTheEncodingFromTheCodesetsName) {
   EXPECT_EQ(EncodingOfCodeset("UTF-8"), TextEncoding::kUtf8);
   EXPECT_EQ(EncodingOfCodeset("utf8"), TextEncoding::kUtf8);
-  EXPECT_EQ(EncodingOfCodeset("SHIFT_JIS"), TextEncoding::kCp932);
-  EXPECT_EQ(EncodingOfCodeset("CP932"), TextEncoding::kCp932);
+  EXPECT_EQ(EncodingOfCodeset("SHIFT_JIS"), TextEncoding::kCodePage932);
+  EXPECT_EQ(EncodingOfCodeset("CP932"), TextEncoding::kCodePage932);
   EXPECT_EQ(EncodingOfCodeset("ANSI_X3.4-1968"), TextEncoding::kSingleByte);
   EXPECT_EQ(EncodingOfCodeset("ISO-8859-1"), TextEncoding::kSingleByte);
   EXPECT_EQ(EncodingOfCodeset(nullptr), TextEncoding::kSingleByte);

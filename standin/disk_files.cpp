@@ -24,9 +24,7 @@ std::string FoldName(const std::string& name) {
       ++at;
       continue;
     }
-    char& c = folded[at];
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    if (c == '\\') c = '/';
+    folded[at] = FoldNameByte(folded[at]);
   }
   return folded;
 }

@@ -23,6 +23,11 @@ std::string DiskSpelling(const std::string& dir, const std::string& name);
 // comparing names as DOS does: the second byte of a double-byte character
 // is neither.
 std::string FoldName(const std::string& name);
+// One byte of a name as FoldName folds it, for a byte that is no second
+// byte of a double-byte character.
+inline char FoldNameByte(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c == '\\' ? '/' : c;
+}
 
 // The lines of the regular file at path, split at LF with one CR before it
 // dropped; a last line without LF counts, a final LF adds no empty line.

@@ -45,18 +45,17 @@ std::string MarkList(const std::set<int>& marks) {
 // open file on every open request.
 bool SameFoldedName(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return false;
-  auto fold = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c == '\\' ? '/' : c; };
   // Bytes that differ even folded differ however the characters fall, and
   // open files' names mostly share their directory and differ at the end:
   // looked for from there first, most slots are passed over in a few bytes.
   for (std::size_t i = a.size(); i-- > 0;)
-    if (fold(a[i]) != fold(b[i])) return false;
+    if (FoldNameByte(a[i]) != FoldNameByte(b[i])) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
     // Folding makes no byte a lead byte, so a's characters are b's.
     if (StartsCp932Character(a, i)) {
       if (a[i] != b[i] || a[i + 1] != b[i + 1]) return false;
       ++i;
-    } else if (fold(a[i]) != fold(b[i])) {
+    } else if (FoldNameByte(a[i]) != FoldNameByte(b[i])) {
       return false;
     }
   }

@@ -37,14 +37,17 @@ bool PassKeySignal(int key_signal) {
   pid_t group = korvo_group;
   if (group <= 0) return false;
   int sent = ladder.Press(key_signal, NowMs());
-  killpg(group, sent);
-  if (sent == SIGTERM) killpg(group, SIGCONT);
+  if (sent == SIGTERM) TerminateGroup(group);
+  else killpg(group, sent);
   return true;
 }
 
 void EndKorvoGroup() {
   pid_t group = korvo_group;
-  if (group <= 0) return;
+  if (group > 0) TerminateGroup(group);
+}
+
+void TerminateGroup(pid_t group) {
   killpg(group, SIGTERM);
   killpg(group, SIGCONT);
 }

@@ -47,8 +47,10 @@ pid_t KorvoGroup();
 // A press of ^C (SIGINT) or ^\ (SIGQUIT) while Korvo runs, passed on to
 // its group; false when no Korvo runs.
 bool PassKeySignal(int key_signal);
-// The view ends: Korvo and its commands go too (SIGTERM and SIGCONT).
+// The view ends: Korvo and its commands go too (TerminateGroup).
 void EndKorvoGroup();
+// SIGTERM to group, with SIGCONT so that a stopped process acts on it.
+void TerminateGroup(pid_t group);
 // What the presses of the last run sent at most (see SignalLadder).
 int StrongestSent();
 

@@ -91,8 +91,7 @@ void KorvoWatch::Stop() {
 void KorvoWatch::EndWhatIsLeft(bool term_sent) {
   if (!GroupLives(group_)) return;
   if (!term_sent) {
-    killpg(group_, SIGTERM);
-    killpg(group_, SIGCONT);
+    TerminateGroup(group_);
     news_.push_back("what was left of the run when Korvo ended got SIGTERM");
   }
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kTermGraceMs);

@@ -81,10 +81,10 @@ std::unique_ptr<Terminal> Terminal::Open(std::string& error) {
   terminal->colors_ = ::has_colors();
   terminal->shift_offset_ = ShiftOffsetForTerminal(term);
   SetModes(terminal->colors_);
-  InstallRestoreHandlers(terminal->fd_, modes, ExitBytes());
+  terminal->exit_bytes_ = ExitBytes();
+  InstallRestoreHandlers(terminal->fd_, modes, terminal->exit_bytes_);
   terminal->shell_modes_ = modes;
   terminal->clear_bytes_ = Capability("clear");
-  terminal->exit_bytes_ = ExitBytes();
   // The normal screen again (1047: with no cursor restore, where it is the
   // normal screen already), as the shell had its modes.
   terminal->plain_bytes_ = "\x1b[?1047l" + std::string(kForeignModesOff) + Capability("cnorm");

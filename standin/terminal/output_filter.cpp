@@ -102,13 +102,11 @@ void OutputFilter::Feed(const char* bytes, std::size_t length, std::string& out)
         next_ = {};  // UTF-8's later bytes: 80h-BFh
         if (--character_left_ > 0) continue;
         // U+0080 to U+009F are the C1 controls themselves.
-        if (encoding_ == TextEncoding::kUtf8 && character_.size() == 2 && character_[0] == '\xC2' && IsC1(byte)) {
+        if (encoding_ == TextEncoding::kUtf8 && character_.size() == 2 && character_[0] == '\xC2' && IsC1(byte))
           PutHigh(byte, out);
-          character_.clear();
-        } else {
+        else
           for (char c : character_) Put(c, out);
-          character_.clear();
-        }
+        character_.clear();
         continue;
       }
       FlushCharacter(out);  // and the byte on its own, below

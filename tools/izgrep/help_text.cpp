@@ -1,6 +1,10 @@
 #include "tools/izgrep/help_text.h"
 
+#include "tools/izgrep/result_line.h"
+
 namespace izgrep {
+
+static_assert(kLongestReadName == 63, "the text below (and izgrep.1) names the longest name Korvo reads");
 
 const char* const kHelpText = R"(Usage: izgrep [-t] [-i] [-r] WORD FILE...
        izgrep --help | --version

@@ -20,6 +20,7 @@
 #include <string>
 #include <string_view>
 
+#include "results/result_line.h"
 #include "tools/izgrep/output_buffer.h"
 
 namespace izgrep {
@@ -27,7 +28,8 @@ namespace izgrep {
 // The NAME for path, or nullopt when no NAME reads back as path.
 std::optional<std::string> ResultName(std::string_view path);
 
-constexpr std::size_t kLongestReadName = 63;
+// Korvo's name buffer, less its NUL.
+constexpr std::size_t kLongestReadName = kNameSize - 1;
 
 // True when the reader takes name, a ResultName, whole.
 bool ReaderHoldsName(std::string_view name);

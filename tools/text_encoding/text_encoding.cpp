@@ -4,11 +4,23 @@
 
 #include <strings.h>
 
+#include "platform/code_page_932.h"
+
 namespace text_encoding {
 
 namespace {
 
 bool InRange(unsigned char byte, unsigned char low, unsigned char high) { return byte >= low && byte <= high; }
+
+// Code page 932's second bytes, 40h-FCh less DEL, are the platform's.
+constexpr CharacterStart kCodePage932Start{1, 0x40, 0xFC};
+constexpr bool SecondBytesArePlatforms() {
+  for (int byte = 0; byte <= 0xFF; ++byte)
+    if (kCodePage932Start.Takes(static_cast<unsigned char>(byte)) != IsSecondByte(static_cast<uint8_t>(byte)))
+      return false;
+  return true;
+}
+static_assert(SecondBytesArePlatforms());
 
 }  // namespace
 
@@ -33,7 +45,7 @@ CharacterStart StartOf(unsigned char lead, TextEncoding encoding) {
   CharacterStart start;
   switch (encoding) {
     case TextEncoding::kCodePage932:
-      if (InRange(lead, 0x81, 0x9F) || InRange(lead, 0xE0, 0xFC)) start = {1, 0x40, 0xFC};
+      if (IsLeadByte(lead)) start = kCodePage932Start;
       break;
     case TextEncoding::kUtf8:
       if (InRange(lead, 0xC2, 0xDF)) start.following = 1;

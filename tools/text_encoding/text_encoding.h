@@ -31,7 +31,7 @@ struct CharacterStart {
   unsigned char low = 0x80, high = 0xBF;
   // Whether second can be the byte after the lead: DEL (7F), inside code
   // page 932's range, never is.
-  bool Takes(unsigned char second) const { return second >= low && second <= high && second != 0x7F; }
+  constexpr bool Takes(unsigned char second) const { return second >= low && second <= high && second != 0x7F; }
 };
 CharacterStart StartOf(unsigned char lead, TextEncoding encoding);
 

@@ -240,7 +240,7 @@ end
 -- hostile program could otherwise throw the person's work away. Said in
 -- :messages; Korvo reads the slots again.
 function M.keeps(buf)
-  if not vim.bo[buf].modified or result.is_own(buf) then return false end
+  if not result.holds_persons_changes(buf) then return false end
   vim.notify("Korvo asked to close " .. api.nvim_buf_get_name(buf) .. ", which has unsaved changes: it stays open",
     vim.log.levels.WARN)
   return true

@@ -297,7 +297,7 @@ end
 -- open fails (false). A file that cannot be read safely leaves the buffer
 -- as it was, as in the stand-in.
 function M.reload(self, buf, name)
-  if vim.bo[buf].modified and not result.is_own(buf) then return false end
+  if result.holds_persons_changes(buf) then return false end
   local path = disk.resolve(name, self.cwd)
   if path and result.load(buf, path) then
     require("korvo.marks").clear(buf)

@@ -97,7 +97,6 @@ function M.run(opts)
   run.result_path = M.result_path(env, cwd)
   for buf, line in pairs(opts.cursors or {}) do run.slots.cursor[buf] = line end
   for buf, name in pairs(opts.names or {}) do run.slots.alias[buf] = name end
-  run.slots.texts = {}
   if run.slots.current then slots.set_cursor(run.slots, run.slots.current, slots.cursor(run.slots, run.slots.current)) end
   local socket = require("korvo.transport.socket")
   local link, err = socket.new()

@@ -33,9 +33,9 @@ local function hi(v) return floor(v / 256) % 256 end
 local function signed(v) return v >= 32768 and v - 65536 or v end
 
 -- Where the editor hands out the names of slots: slot i at 2000h + 40h*i,
--- offset 0, 1 KiB each (a longer name is cut at 1023 bytes); the empty text
--- at 3000:0000. Outside the transfer segment, as the link asks.
-M.name_segment, M.empty_segment, M.name_room = 0x2000, 0x3000, 1023
+-- offset 0, 1 KiB each (a longer name is cut: slots.name_room); the empty
+-- text at 3000:0000. Outside the transfer segment, as the link asks.
+M.name_segment, M.empty_segment = 0x2000, 0x3000
 
 -- The answer starts as the request's registers: a request is decoded
 -- afresh for each frame, so its table can be answered in place.

@@ -1,7 +1,7 @@
 -- The help file's tags for a plugin loaded straight from a checkout, which
 -- carries none: made from a copy of the help file in Neovim's cache, which
 -- joins 'runtimepath', so that nothing is written into the checkout.
-local uv = vim.loop
+local uv = require("korvo.uv")
 local M = {}
 
 local function same_file(a, b)

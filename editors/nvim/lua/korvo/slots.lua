@@ -18,6 +18,7 @@
 -- merely ends in it).
 local api = vim.api
 local disk = require("korvo.disk")
+local marks = require("korvo.marks")
 local result = require("korvo.result")
 local windows = require("korvo.windows")
 local M = {}
@@ -295,7 +296,7 @@ function M.reload(self, buf, name)
   if result.holds_persons_changes(buf) then return false end
   local path = disk.resolve(name, self.cwd)
   if path and result.load(buf, path) then
-    require("korvo.marks").clear(buf)
+    marks.clear(buf)
     self.cursor[buf] = 1
   end
   return true

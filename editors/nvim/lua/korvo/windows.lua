@@ -6,6 +6,7 @@
 -- else a new split. When the run ends the person is where it began, unless
 -- the walk took them to a hit: then they stay there, in the run's window.
 local api = vim.api
+local result = require("korvo.result")
 local M = {}
 
 -- Shows buf in win as the run goes from file to file: recording no jump
@@ -28,7 +29,7 @@ function M.usable(win)
   if bt == "" or bt == "acwrite" then return true end
   -- A buffer of no file is a memory file of the person's when listed, or
   -- Korvo's own result file; unlisted, it is some plugin's scratch window.
-  return bt == "nofile" and (vim.bo[buf].buflisted or require("korvo.result").is_own(buf))
+  return bt == "nofile" and (vim.bo[buf].buflisted or result.is_own(buf))
 end
 
 local function chosen_window()

@@ -44,14 +44,13 @@ local function chosen_window()
 end
 
 -- Chooses the run's window and makes it current. Returns the place the
--- run began: the window and buffer the person was in and its view, the
--- run's window, and whether that is a split made for the run. walks: the
--- run may end on a hit (option t). nil and why when a split is needed and
--- the screen has no room for one (E36).
+-- run began: the window the person was in, the run's window with the
+-- buffer and view it had (the only window whose buffer a run changes),
+-- and whether that is a split made for the run. walks: the run may end on
+-- a hit (option t). nil and why when a split is needed and the screen has
+-- no room for one (E36).
 function M.begin(walks)
   local start = { win = api.nvim_get_current_win() }
-  start.buf = api.nvim_win_get_buf(start.win)
-  start.view = vim.fn.winsaveview()
   local win = chosen_window()
   if not win then
     -- Shown in the new split until Korvo makes a file current: an empty

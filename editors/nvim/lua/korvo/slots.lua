@@ -314,9 +314,7 @@ function M.close_current(self)
     M.make_current(self, next_buf)
   else
     self.current = nil
-    local empty = api.nvim_create_buf(false, true)
-    vim.bo[empty].bufhidden = "wipe"
-    windows.show(self.win, empty)
+    windows.show_empty(self.win)
   end
   self.cursor[buf], self.prepared[buf], self.alias[buf], self.blocks[buf] = nil, nil, nil, nil
   self.found = {}

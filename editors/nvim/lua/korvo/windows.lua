@@ -16,6 +16,14 @@ function M.show(win, buf)
   vim.cmd(("keepjumps keepalt call nvim_win_set_buf(%d, %d)"):format(win, buf))
 end
 
+-- Shows an empty buffer of no file in win, where Korvo has no file to
+-- show: gone once it is no longer shown.
+function M.show_empty(win)
+  local empty = api.nvim_create_buf(false, true)
+  vim.bo[empty].bufhidden = "wipe"
+  M.show(win, empty)
+end
+
 -- A window whose buffer may be replaced by one of Korvo's files.
 function M.usable(win)
   if not api.nvim_win_is_valid(win) or api.nvim_win_get_config(win).relative ~= "" then return false end
@@ -53,15 +61,12 @@ function M.begin(walks)
   local start = { win = api.nvim_get_current_win() }
   local win = chosen_window()
   if not win then
-    -- Shown in the new split until Korvo makes a file current: an empty
-    -- buffer of no file, gone once it is no longer shown.
+    -- Empty until Korvo makes a file current.
     if not pcall(vim.cmd, "aboveleft split") then
       return nil, "no room for a window to show the files in (E36): close a window"
     end
     win = api.nvim_get_current_win()
-    local empty = api.nvim_create_buf(false, true)
-    vim.bo[empty].bufhidden = "wipe"
-    M.show(win, empty)
+    M.show_empty(win)
     start.split = win
   elseif walks then
     -- Where the run's window stands is a jump back from the hit the walk

@@ -7,6 +7,7 @@
 #include "common/fixed_texts.h"
 #include "host/open_files.h"
 #include "host/services.h"
+#include "platform/code_page_932.h"
 #include "platform/system.h"
 
 const char SlotLetters[33] = "123456789ABCDEFGHIJKLMNOPQRSTUVW";
@@ -35,10 +36,7 @@ void BuildPrompt(char (&prompt)[80], const char* question) {
 }  // namespace
 
 bool BeginsDoubleByte(const char* text) {
-  auto lead = static_cast<uint8_t>(text[0]);
-  if (!((lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xFC))) return false;
-  auto second = static_cast<uint8_t>(text[1]);
-  return (second >= 0x40 && second <= 0x7E) || (second >= 0x80 && second <= 0xFC);
+  return IsLeadByte(static_cast<uint8_t>(text[0])) && IsSecondByte(static_cast<uint8_t>(text[1]));
 }
 
 void UpperCaseAscii(char* text) {

@@ -112,18 +112,29 @@ bool IsOwnPrivateFile(const struct stat& info) {
   return S_ISREG(info.st_mode) && info.st_uid == geteuid() && info.st_nlink == 1;
 }
 
+// Where path lies for an open or a delete: when it is the claimed path,
+// its name in the claimed directory, so that nothing resolves the way to
+// that directory again (others may be able to change it); else the whole
+// path.
+struct NameIn {
+  int directory;
+  const char* name;
+};
+NameIn WhereIs(const char* path) {
+  if (state.directory < 0 || state.path != path) return {AT_FDCWD, path};
+  const char* slash = std::strrchr(path, '/');
+  return {state.directory, slash ? slash + 1 : path};
+}
+
 // The held file's name as the checks and deletes use it; false when the
 // run holds none or the name does not fit.
 bool HeldFileName(HeldName& held) {
   if (state.held < 0) return false;
-  std::string name = state.path;
-  held.directory = AT_FDCWD;
-  if (state.directory >= 0) {
-    held.directory = state.directory;
-    name = name.substr(name.rfind('/') + 1);  // npos + 1: the whole of it
-  }
-  if (name.size() >= sizeof held.name) return false;
-  std::memcpy(held.name, name.c_str(), name.size() + 1);
+  NameIn where = WhereIs(state.path.c_str());
+  std::size_t length = std::strlen(where.name);
+  if (length >= sizeof held.name) return false;
+  std::memcpy(held.name, where.name, length + 1);
+  held.directory = where.directory;
   held.device = state.device;
   held.inode = state.inode;
   return true;
@@ -138,20 +149,6 @@ void NoteCreated() {
 void DeleteHeld() {
   HeldName held;
   if (HeldFileName(held)) DeleteIfHeld(held);
-}
-
-// Where path lies for an open or a delete: when it is the claimed path,
-// its name in the claimed directory, so that nothing resolves the way to
-// that directory again (others may be able to change it); else the whole
-// path.
-struct NameIn {
-  int directory;
-  const char* name;
-};
-NameIn WhereIs(const char* path) {
-  if (state.directory < 0 || state.path != path) return {AT_FDCWD, path};
-  const char* slash = std::strrchr(path, '/');
-  return {state.directory, slash ? slash + 1 : path};
 }
 
 // O_NONBLOCK: a FIFO planted under the name must not stall the run; it is

@@ -33,6 +33,7 @@ api.nvim_create_user_command("KorvoClear", function(o) require("korvo").clear(o.
 -- Loaded straight from a checkout (editors/nvim on 'runtimepath') it has
 -- none; they are then made in Neovim's cache, never in the checkout.
 local doc = vim.fn.fnamemodify(debug.getinfo(1, "S").source:sub(2), ":p:h:h") .. "/doc"
-if vim.loop.fs_stat(doc .. "/tags") == nil and vim.loop.fs_stat(doc .. "/korvo.txt") ~= nil then
+local uv = require("korvo.uv")
+if uv.fs_stat(doc .. "/tags") == nil and uv.fs_stat(doc .. "/korvo.txt") ~= nil then
   require("korvo.help").from_cache(doc)
 end

@@ -13,12 +13,22 @@ local defaults = {
   save = "ask",            -- changed buffers before a run: "ask", "write" or "disk"
 }
 
+local function set_value(name)
+  assert(defaults[name] ~= nil, "no such setting: " .. name)
+  return vim.g["korvo_" .. name]
+end
+
 -- The setting NAME: g:korvo_NAME when set, else its default.
 function M.get(name)
-  assert(defaults[name] ~= nil, "no such setting: " .. name)
-  local value = vim.g["korvo_" .. name]
+  local value = set_value(name)
   if value == nil then return defaults[name] end
   return value
+end
+
+-- Whether the person set NAME, even to its default: a message about a
+-- value they chose names the variable that holds it.
+function M.is_set(name)
+  return set_value(name) ~= nil
 end
 
 return M

@@ -67,7 +67,7 @@ local function check_tmp(r)
   local dir = vim.env.TMP
   local shown = dir and ("$TMP (" .. dir .. ")") or "the current directory ($TMP is not set)"
   dir = dir or vim.fn.getcwd()
-  local st = vim.loop.fs_stat(dir)
+  local st = require("korvo.uv").fs_stat(dir)
   if not st or st.type ~= "directory" then
     r.error("the result file's directory, " .. shown .. ", is not a directory", { "Set $TMP to a directory you own" })
     return

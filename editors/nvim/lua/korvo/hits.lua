@@ -4,6 +4,7 @@
 -- two numbers per hit; the list is made once, at the end.
 local api = vim.api
 local result_texts = require("korvo.result_texts")
+local column = require("korvo.walk").column
 local M = {}
 
 function M.new()
@@ -37,8 +38,7 @@ function M.entries(self, word)
   local places = self.places or none
   local numbers, texts, count = places.numbers, places.texts, places.n
   local items, at = {}, 1
-  local find, lower, min = string.find, string.lower, math.min
-  local word_lower = word and lower(word)
+  local find, min = string.find, math.min
   for i = 1, self.n do
     local buf, line = self.bufs[i], self.lines[i]
     local t
@@ -57,8 +57,7 @@ function M.entries(self, word)
     -- A NUL would make the text a Blob to setqflist(): shown as Neovim
     -- shows it in a buffer.
     if find(t, "\0", 1, true) then t = t:gsub("%z", "^@") end
-    local col = word and (find(t, word, 1, true) or find(lower(t), word_lower, 1, true)) or nil
-    items[i] = { bufnr = buf, lnum = line, col = col, text = t }
+    items[i] = { bufnr = buf, lnum = line, col = column(t, word), text = t }
   end
   self.places = nil
   return items

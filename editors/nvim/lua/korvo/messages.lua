@@ -63,6 +63,20 @@ local function draw(self, u, failure)
   api.nvim_echo({ { shown, failure and "ErrorMsg" or "None" } }, false, {})
 end
 
+-- A notice whose text self.line gives: drawn now when the interval has
+-- gone by, else left in pending (as what pending holds for it) for the
+-- next draw or M.flush.
+local function notice(self, pending)
+  local now = now_ms()
+  if now - self.last_drawn >= M.notice_interval_ms then
+    self.pending = nil
+    self.last_drawn = now
+    draw(self, text.shown(self.line), false)
+  else
+    self.pending = pending
+  end
+end
+
 -- Shows a text of Korvo's with its kind. A notice is converted for the
 -- screen only when it is drawn: most of a pass's progress lines never are.
 function M.show(self, bytes, kind)
@@ -76,14 +90,7 @@ function M.show(self, bytes, kind)
     draw(self, u, true)
     return
   end
-  local now = now_ms()
-  if now - self.last_drawn >= M.notice_interval_ms then
-    self.pending = nil
-    self.last_drawn = now
-    draw(self, text.shown(bytes), false)
-  else
-    self.pending = bytes
-  end
+  notice(self, bytes)
 end
 
 -- Shows a text of Korvo's given as a byte pointer and its length (valid
@@ -99,14 +106,7 @@ function M.show_bytes(self, p, len, kind)
   self.held_len = len
   self.line, self.line_kind = nil, kind
   self.count = self.count + 1
-  local now = now_ms()
-  if now - self.last_drawn >= M.notice_interval_ms then
-    self.pending = nil
-    self.last_drawn = now
-    draw(self, text.shown(self.line), false)
-  else
-    self.pending = HELD
-  end
+  notice(self, HELD)
 end
 
 -- Draws a notice held back by the interval.

@@ -20,7 +20,7 @@ function M.find()
   if path ~= "" then
     return path, setting:find("/") and "by g:korvo_program" or "on $PATH"
   end
-  if setting:find("/") or vim.g.korvo_program ~= nil then
+  if setting:find("/") or config.is_set("program") then
     return nil, "g:korvo_program is " .. setting .. ", which is no program that can be run"
   end
   local bin = M.installed_bin()

@@ -198,10 +198,9 @@ function M.transport(setting, link)
   if setting == "socket" then return "socket", "g:korvo_transport is \"socket\"" end
   local ok, mod = pcall(require, "korvo.transport.shared")
   if not ok then return "socket", "the shared region's module did not load: " .. tostring(mod) end
-  -- available() gives whether, and in newer forms also why not.
-  local can, why = mod.available(link)
-  if can then return "shared", why or "LuaJIT's FFI maps the shared region" end
-  return "socket", why or "the shared region needs LuaJIT's FFI and memfd_create"
+  local can, why_not = mod.available(link)
+  if can then return "shared", "LuaJIT's FFI maps the shared region" end
+  return "socket", why_not
 end
 
 -- What a run searched, for its end line and its quickfix list's title:

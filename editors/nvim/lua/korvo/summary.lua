@@ -72,13 +72,12 @@ local function ending(run)
   if failure then return says(failure, levels.WARN) end
   local opts = require("korvo.options").parse(run.options)
   if not opts.m then return says("nothing marked: option m turns marking off", levels.INFO) end
-  if opts.mode == 0 then
-    local what = M.what(run)
-    return says("no match" .. (what and (" for " .. what) or ""), levels.INFO)
-  end
+  local what = M.what(run)
+  local of_what = what and (" for " .. what) or ""
+  if opts.mode == 0 then return says("no match" .. of_what, levels.INFO) end
   local last = last_output(run)
   if last and last:match("not found%s*$") then return says("the compiler was not found: " .. last, levels.WARN) end
-  return says("no messages" .. (M.what(run) and (" for " .. M.what(run)) or ""), levels.INFO)
+  return says("no messages" .. of_what, levels.INFO)
 end
 
 -- { text = the line, level = a vim.log.levels value }. Buffers whose

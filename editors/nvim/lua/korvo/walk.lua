@@ -38,12 +38,12 @@ local function steps(run, result_buf)
   return count
 end
 
--- Where the word stands in a line, from 0; case is ignored when the word
--- is not there as typed (a search without regard to case).
-local function column_of(line, word)
+-- Where the word starts in a line, from 1 (a quickfix entry's column);
+-- case is ignored when the word is not there as typed (a search without
+-- regard to case). nil without a word or when it is not there.
+function M.column(line, word)
   if not word or word == "" then return nil end
-  local at = line:find(word, 1, true) or line:lower():find(word:lower(), 1, true)
-  return at and at - 1 or nil
+  return line:find(word, 1, true) or line:lower():find(word:lower(), 1, true)
 end
 
 -- A jump of the walk has put the window on target_line of the current file,
@@ -51,8 +51,8 @@ end
 function M.landed(run, win, result_buf, step, result_text)
   local buf = api.nvim_win_get_buf(win)
   local line = api.nvim_win_get_cursor(win)[1]
-  local col = column_of(api.nvim_buf_get_lines(buf, line - 1, line, false)[1] or "", M.word(run))
-  api.nvim_win_set_cursor(win, { line, col or 0 })
+  local col = M.column(api.nvim_buf_get_lines(buf, line - 1, line, false)[1] or "", M.word(run))
+  api.nvim_win_set_cursor(win, { line, col and col - 1 or 0 })
   -- Out of a closed fold, as :cnext opens one where 'foldopen' says so.
   local open_folds = vim.o.foldopen:find("quickfix", 1, true) or vim.o.foldopen:find("all", 1, true)
   api.nvim_win_call(win, function() vim.cmd(open_folds and "normal! zvzz" or "normal! zz") end)

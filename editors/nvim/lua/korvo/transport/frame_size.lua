@@ -3,10 +3,12 @@
 -- buffers of their own: a batch on the shared region, bytes gathered from
 -- the socket. It reads only the header and the block headers, never the
 -- blocks, and never past the n bytes given.
+local frame = require("korvo.frame")
 local M = {}
 
-M.max_frame = 1024 * 1024
-local HEADER = 30 -- magic, version, 11 registers, two counts
+-- The frame's limits as korvo.frame states them, copied into locals for
+-- the loop of every request.
+local MAX_FRAME, HEADER = frame.max_frame, frame.header_size
 
 local function word(p, o) return p[o] + p[o + 1] * 256 end
 
@@ -23,10 +25,10 @@ function M.at(p, n)
   for _ = 1, inputs do
     if at + 6 > n then return nil end
     at = at + 6 + word(p, at + 4)
-    if at > M.max_frame then return nil, "frame larger than 1 MiB" end
+    if at > MAX_FRAME then return nil, "frame larger than 1 MiB" end
   end
   local size = at + 6 * outputs
-  if size > M.max_frame then return nil, "frame larger than 1 MiB" end
+  if size > MAX_FRAME then return nil, "frame larger than 1 MiB" end
   if size > n then return nil end
   return size
 end

@@ -269,22 +269,20 @@ local function write_out(self, p, len)
   return true
 end
 
-function M:send(bytes)
-  if self.closed then return false end
-  if not self.raw then
-    local n = self.pipe:try_write(bytes)
-    if n == #bytes then return true end
-    if type(n) == "number" and n > 0 then bytes = bytes:sub(n + 1) end
-    -- Queued by the event loop, which holds whatever the program leaves
-    -- unread: bounded as the raw mode's wait is.
-    if self.pipe:get_write_queue_size() > frame.max_frame then
-      self.closed, self.refused = true, "the program reads no answers"
-      return false
-    end
-    self.pipe:write(bytes)
-    return true
+-- Writes bytes through the event loop (not raw mode): what the socket
+-- does not take at once is queued there.
+local function write_queued(self, bytes)
+  local n = self.pipe:try_write(bytes)
+  if n == #bytes then return true end
+  if type(n) == "number" and n > 0 then bytes = bytes:sub(n + 1) end
+  -- The queue holds whatever the program leaves unread: bounded as the
+  -- raw mode's wait is.
+  if self.pipe:get_write_queue_size() > frame.max_frame then
+    self.closed, self.refused = true, "the program reads no answers"
+    return false
   end
-  return write_out(self, ffi.cast("const uint8_t *", bytes), #bytes)
+  self.pipe:write(bytes)
+  return true
 end
 
 -- Sends an answer frame: whether it went out, and the fault when it cannot
@@ -294,7 +292,8 @@ function M:send_answer(regs, blocks)
   if not self.raw then
     local bytes, too_big = frame.encode_answer(regs, blocks)
     if not bytes then return false, too_big end
-    return self:send(bytes)
+    if self.closed then return false end
+    return write_queued(self, bytes)
   end
   local n, too_big = frame.encode_answer_into(self.out, frame.max_frame, regs, blocks)
   if not n then return false, too_big end

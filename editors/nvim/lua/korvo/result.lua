@@ -101,6 +101,13 @@ function M.is_own(buf)
   return vim.b[buf].korvo_result == true
 end
 
+-- Whether buf holds changes of the person's that a read or a close would
+-- throw away: changed, and not Korvo's own result buffer (whose changes
+-- are Korvo's to drop).
+function M.holds_persons_changes(buf)
+  return vim.bo[buf].modified and not M.is_own(buf)
+end
+
 local function load_from(buf, fd)
   local bo = vim.bo[buf]
   bo.buftype, bo.swapfile, bo.modifiable = "nofile", false, true
@@ -136,7 +143,7 @@ function M.buffer_for(path)
         api.nvim_buf_delete(old, { force = true })
         break
       end
-      if vim.bo[old].modified and not M.is_own(old) then return nil, "a buffer of it has unsaved changes" end
+      if M.holds_persons_changes(old) then return nil, "a buffer of it has unsaved changes" end
       local ok, why = M.load(old, path)
       if not ok then return nil, why end
       return old, 1

@@ -1,7 +1,10 @@
 -- The presence query and the thirteen services, answered with Neovim's own
 -- parts (docs/standin.md "The services"). Each handler takes the run and
 -- the decoded request and returns the answer registers, the answer blocks
--- and a note of what the editor did (for transcripts).
+-- and a note of what the editor did (for transcripts). The answer's
+-- registers are the request's own table, changed where the service
+-- answers: a request is decoded afresh for each frame, so nothing else
+-- reads that table once it is answered.
 local api = vim.api
 local frame = require("korvo.frame")
 local slots = require("korvo.slots")
@@ -33,15 +36,9 @@ local function hi(v) return floor(v / 256) % 256 end
 local function signed(v) return v >= 32768 and v - 65536 or v end
 
 -- Where the editor hands out the names of slots: slot i at 2000h + 40h*i,
--- offset 0, 1 KiB each (a longer name is cut at 1023 bytes); the empty text
--- at 3000:0000. Outside the transfer segment, as the link asks.
-M.name_segment, M.empty_segment, M.name_room = 0x2000, 0x3000, 1023
-
--- The answer starts as the request's registers: a request is decoded
--- afresh for each frame, so its table can be answered in place.
-local function answer_in_place(regs)
-  return regs
-end
+-- offset 0, 1 KiB each (a longer name is cut: slots.name_room); the empty
+-- text at 3000:0000. Outside the transfer segment, as the link asks.
+M.name_segment, M.empty_segment = 0x2000, 0x3000
 
 -- A text written into the output window at ES:DX, cut to the window with
 -- its NUL; nil when the request holds no window there.
@@ -53,7 +50,7 @@ local function write_text(req, s)
 end
 
 local function presence(_, req)
-  local r = answer_in_place(req.regs)
+  local r = req.regs
   r.AX = 0x594D
   r.BX = 1 + 30 * 256
   return r, none
@@ -64,7 +61,7 @@ local slot_of_letter = {}
 for i = 1, #slots.letters do slot_of_letter[slots.letters:byte(i)] = i end
 
 local function finfo(run, req)
-  local r = answer_in_place(req.regs)
+  local r = req.regs
   local letter = lo(req.regs.DX)
   local s = run.slots
   local buf, slot
@@ -89,7 +86,7 @@ local function screen(run, req)
   if hi(req.regs.BX) == 1 then
     messages.screen_back(run.messages)
   end
-  return answer_in_place(req.regs), none
+  return req.regs, none
 end
 
 -- A pause of one tick (after every progress line) is not slept: it would
@@ -106,12 +103,12 @@ local function pause(run, req)
     messages.flush(run.messages)
     vim.wait(math.floor(ticks * 1000 / 18.2), key_typed, 10)
   end
-  return answer_in_place(req.regs), none
+  return req.regs, none
 end
 
 local function mark(run, req)
   local buf = run.slots.current
-  if not buf then return answer_in_place(req.regs), none, "no current file" end
+  if not buf then return req.regs, none, "no current file" end
   -- The buffer's marked lines and its line count, kept while nothing but
   -- the pass's own marks can change them (until the next command or an
   -- open that reads a file).
@@ -125,14 +122,14 @@ local function mark(run, req)
   local outside = marks.mark(buf, signed(req.regs.DX), signed(req.regs.CX), last, known, run.queued)
   if outside == 0 and run.hits then hits.add(run.hits, buf, signed(req.regs.DX), run.result_path) end
   run.marked = run.marked + signed(req.regs.CX) - outside
-  return answer_in_place(req.regs), none, outside > 0 and "line outside the file: left alone" or nil
+  return req.regs, none, outside > 0 and "line outside the file: left alone" or nil
 end
 
 local function le_word(s, i) return s:byte(i) + s:byte(i + 1) * 256 end
 
 local function sgets(run, req)
   local block = frame.bytes_at(req, req.regs.ES, req.regs.DX, 14)
-  local r = answer_in_place(req.regs)
+  local r = req.regs
   r.DX = 0xFFFF
   if not block then return r, none, "no request block" end
   local prompt = frame.text_at(req, le_word(block, 3), le_word(block, 1))
@@ -161,14 +158,14 @@ local function macro(run, req)
   local note = M.command(run, cmd)
   -- Cancelled at the question before saving: the run ends as ^C ends it.
   if run.interrupted then return nil, nil, note end
-  return answer_in_place(req.regs), none, note
+  return req.regs, none, note
 end
 
 local function word(run, req)
   local w = ui.word(run.slots.win)
   run.cursor_word = w
   local block = write_text(req, w or "")
-  return answer_in_place(req.regs), block and { block } or none
+  return req.regs, block and { block } or none
 end
 
 local function msg(run, req)
@@ -178,11 +175,11 @@ local function msg(run, req)
   else
     messages.show(run.messages, frame.text_at(req, req.regs.ES, req.regs.DX), req.regs.CX)
   end
-  return answer_in_place(req.regs), none
+  return req.regs, none
 end
 
 local function yumo(run, req)
-  local r = answer_in_place(req.regs)
+  local r = req.regs
   local list = keys.parse(frame.text_at(req, req.regs.ES, req.regs.DX))
   if #list == 0 then r.BX = 0; return r, {} end
   messages.flush(run.messages)
@@ -197,12 +194,12 @@ end
 local function jump(run, req)
   local buf = run.slots.current
   if buf then slots.set_cursor(run.slots, buf, signed(req.regs.DX)) end
-  return answer_in_place(req.regs), none
+  return req.regs, none
 end
 
 local function fn16h(_, req)
   ui.bell(math.min(req.regs.CX, 8))
-  local r = answer_in_place(req.regs)
+  local r = req.regs
   r.BX, r.DX = 0, 0
   return r, none
 end
@@ -217,11 +214,11 @@ local function getline(run, req)
     end
   end
   local block = write_text(req, line)
-  return answer_in_place(req.regs), block and { block } or none
+  return req.regs, block and { block } or none
 end
 
 local function fopen(run, req)
-  local r = answer_in_place(req.regs)
+  local r = req.regs
   local name = frame.text_at(req, req.regs.ES, req.regs.DX)
   -- Opening a file open already (as for every hit) makes it current and
   -- no more; a file read or read again runs Neovim's autocommands.
@@ -240,7 +237,7 @@ end
 -- hostile program could otherwise throw the person's work away. Said in
 -- :messages; Korvo reads the slots again.
 function M.keeps(buf)
-  if not vim.bo[buf].modified or result.is_own(buf) then return false end
+  if not result.holds_persons_changes(buf) then return false end
   vim.notify("Korvo asked to close " .. api.nvim_buf_get_name(buf) .. ", which has unsaved changes: it stays open",
     vim.log.levels.WARN)
   return true
@@ -353,7 +350,7 @@ function M.serve(run, req)
     return presence(run, req)
   end
   local handler = by_function[bl][bh]
-  if not handler then return answer_in_place(req.regs), none, "no such function" end
+  if not handler then return req.regs, none, "no such function" end
   return handler(run, req)
 end
 

@@ -18,6 +18,7 @@
 -- merely ends in it).
 local api = vim.api
 local disk = require("korvo.disk")
+local marks = require("korvo.marks")
 local result = require("korvo.result")
 local windows = require("korvo.windows")
 local M = {}
@@ -37,7 +38,7 @@ end
 
 -- A new slot window, made at the start of a run shown in win.
 function M.new(win, cwd)
-  local self = { list = {}, cursor = {}, prepared = {}, alias = {}, texts = {}, blocks = {}, found = {}, changed_flags = {}, marked_lines = {}, line_counts = {},
+  local self = { list = {}, cursor = {}, prepared = {}, alias = {}, blocks = {}, found = {}, changed_flags = {}, marked_lines = {}, line_counts = {},
     read_only = {}, win = win, cwd = cwd, current = nil, used = {}, clock = 0 }
   local shown = api.nvim_win_get_buf(win)
   if is_slot_buffer(shown) then
@@ -73,26 +74,21 @@ function M.changed(self, buf)
   return c
 end
 
--- That name as the text handed out, cut at 1023 bytes, with its NUL; kept
--- for the run, since nothing renames a buffer while Korvo runs.
-function M.name_text(self, buf)
-  local t = self.texts[buf]
-  if not t then
-    t = M.name(self, buf):sub(1, 1023) .. "\0"
-    self.texts[buf] = t
-  end
-  return t
-end
+-- Where a name handed out is cut: its 1 KiB room less the NUL.
+M.name_room = 1023
 
--- The answer blocks that hand out a buffer's name at segment seg, kept
--- with the text: most requests of a pass ask for a name, and blocks made
--- afresh for each would be most of what the pass leaves to the collector.
+-- The answer blocks that hand out a buffer's name at segment seg: the name
+-- cut at M.name_room bytes, with its NUL. Kept for the run, since nothing
+-- renames a buffer while Korvo runs, and made again (its text kept) only
+-- when the slot's segment moved: most requests of a pass ask for a name,
+-- and blocks made afresh for each would be most of what the pass leaves
+-- to the collector.
 function M.name_blocks(self, buf, seg)
   local b = self.blocks[buf]
-  if not b or b[1][1] ~= seg then
-    b = { { seg, 0, M.name_text(self, buf) } }
-    self.blocks[buf] = b
-  end
+  if b and b[1][1] == seg then return b end
+  local t = b and b[1][3] or M.name(self, buf):sub(1, M.name_room) .. "\0"
+  b = { { seg, 0, t } }
+  self.blocks[buf] = b
   return b
 end
 
@@ -234,7 +230,7 @@ local function take_slot(self, buf, name, mode, answer)
     return 2
   end
   self.list[slot + 1] = buf
-  self.alias[buf], self.texts[buf], self.blocks[buf], self.found = name, nil, nil, {}
+  self.alias[buf], self.blocks[buf], self.found = name, nil, {}
   if answer == 0 or mode == 2 then self.cursor[buf] = 1 end
   M.make_current(self, buf)
   return answer
@@ -297,10 +293,10 @@ end
 -- open fails (false). A file that cannot be read safely leaves the buffer
 -- as it was, as in the stand-in.
 function M.reload(self, buf, name)
-  if vim.bo[buf].modified and not result.is_own(buf) then return false end
+  if result.holds_persons_changes(buf) then return false end
   local path = disk.resolve(name, self.cwd)
   if path and result.load(buf, path) then
-    require("korvo.marks").clear(buf)
+    marks.clear(buf)
     self.cursor[buf] = 1
   end
   return true
@@ -318,11 +314,9 @@ function M.close_current(self)
     M.make_current(self, next_buf)
   else
     self.current = nil
-    local empty = api.nvim_create_buf(false, true)
-    vim.bo[empty].bufhidden = "wipe"
-    windows.show(self.win, empty)
+    windows.show_empty(self.win)
   end
-  self.cursor[buf], self.prepared[buf], self.alias[buf], self.texts[buf], self.blocks[buf] = nil, nil, nil, nil, nil
+  self.cursor[buf], self.prepared[buf], self.alias[buf], self.blocks[buf] = nil, nil, nil, nil
   self.found = {}
   pcall(api.nvim_buf_delete, buf, { force = true })
   return buf

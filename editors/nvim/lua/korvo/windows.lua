@@ -6,6 +6,7 @@
 -- else a new split. When the run ends the person is where it began, unless
 -- the walk took them to a hit: then they stay there, in the run's window.
 local api = vim.api
+local result = require("korvo.result")
 local M = {}
 
 -- Shows buf in win as the run goes from file to file: recording no jump
@@ -13,6 +14,14 @@ local M = {}
 -- a run lead to the person's own places, never to Korvo's result file.
 function M.show(win, buf)
   vim.cmd(("keepjumps keepalt call nvim_win_set_buf(%d, %d)"):format(win, buf))
+end
+
+-- Shows an empty buffer of no file in win, where Korvo has no file to
+-- show: gone once it is no longer shown.
+function M.show_empty(win)
+  local empty = api.nvim_create_buf(false, true)
+  vim.bo[empty].bufhidden = "wipe"
+  M.show(win, empty)
 end
 
 -- A window whose buffer may be replaced by one of Korvo's files.
@@ -28,7 +37,7 @@ function M.usable(win)
   if bt == "" or bt == "acwrite" then return true end
   -- A buffer of no file is a memory file of the person's when listed, or
   -- Korvo's own result file; unlisted, it is some plugin's scratch window.
-  return bt == "nofile" and (vim.bo[buf].buflisted or require("korvo.result").is_own(buf))
+  return bt == "nofile" and (vim.bo[buf].buflisted or result.is_own(buf))
 end
 
 local function chosen_window()
@@ -43,25 +52,21 @@ local function chosen_window()
 end
 
 -- Chooses the run's window and makes it current. Returns the place the
--- run began: the window and buffer the person was in and its view, the
--- run's window, and whether that is a split made for the run. walks: the
--- run may end on a hit (option t). nil and why when a split is needed and
--- the screen has no room for one (E36).
+-- run began: the window the person was in, the run's window with the
+-- buffer and view it had (the only window whose buffer a run changes),
+-- and whether that is a split made for the run. walks: the run may end on
+-- a hit (option t). nil and why when a split is needed and the screen has
+-- no room for one (E36).
 function M.begin(walks)
   local start = { win = api.nvim_get_current_win() }
-  start.buf = api.nvim_win_get_buf(start.win)
-  start.view = vim.fn.winsaveview()
   local win = chosen_window()
   if not win then
-    -- Shown in the new split until Korvo makes a file current: an empty
-    -- buffer of no file, gone once it is no longer shown.
+    -- Empty until Korvo makes a file current.
     if not pcall(vim.cmd, "aboveleft split") then
       return nil, "no room for a window to show the files in (E36): close a window"
     end
     win = api.nvim_get_current_win()
-    local empty = api.nvim_create_buf(false, true)
-    vim.bo[empty].bufhidden = "wipe"
-    M.show(win, empty)
+    M.show_empty(win)
     start.split = win
   elseif walks then
     -- Where the run's window stands is a jump back from the hit the walk
